@@ -1,0 +1,16 @@
+// The information query: is the host's open file XBM, and how large.
+#ifndef XBM_FILTER_INFO_H
+#define XBM_FILTER_INFO_H
+
+#include <stdint.h>
+
+#include "filter/host_records.h"
+
+// 1 when the request's file starts like a DXF drawing (a "999" token, or
+// "0" then "SECTION", ignoring case), any other value when it does not.
+int32_t xbmIsDxf(const InfoRequest *request);
+
+// Fills the request's FileInfo for an XBM file; writes nothing on failure.
+int32_t xbmInfo(InfoRequest *request);
+
+#endif

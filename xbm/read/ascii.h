@@ -1,0 +1,45 @@
+// Fixed ASCII character classes, independent of any locale.
+//
+// White space is exactly 0x09-0x0D and 0x20; letters are A-Z and a-z;
+// digits 0-9. Bytes 0x80-0xFF belong to no class. Case folding touches A-Z
+// only.
+#ifndef XBM_READ_ASCII_H
+#define XBM_READ_ASCII_H
+
+#include <stdint.h>
+
+namespace ascii {
+
+inline bool isSpace(unsigned char c) {
+  return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+}
+
+inline unsigned char toLower(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
+}
+
+// Value of c as a digit in bases up to 36 (0-9, then a-z or A-Z as 10-35);
+// 36 or more for any other byte.
+inline unsigned digitValue(unsigned char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  const unsigned char lower = toLower(c);
+  if (lower >= 'a' && lower <= 'z')
+    return lower - 'a' + 10u;
+  return 36;
+}
+
+// Whole-text equality ignoring the case of A-Z, over [a, a + n) and the
+// NUL-terminated b.
+inline bool equalsIgnoreCase(const char *a, uint32_t n, const char *b) {
+  for (uint32_t i = 0; i < n; ++i) {
+    if (b[i] == '\0' || toLower(static_cast<unsigned char>(a[i])) !=
+                            toLower(static_cast<unsigned char>(b[i])))
+      return false;
+  }
+  return b[n] == '\0';
+}
+
+} // namespace ascii
+
+#endif

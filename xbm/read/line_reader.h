@@ -1,0 +1,29 @@
+// The text line reader shared by the header reader and the row decoder.
+//
+// A line lives in a caller's buffer of kLineBufferSize bytes: at most 255
+// characters and a NUL. The reader only replaces characters in place (tab,
+// CR and LF by a space, the line's terminator by NUL) and never removes one,
+// so character i of a line stood at file offset L + i, where L is the file
+// position when the reader was called.
+//
+// Lines end at LF or CR once a visible character has been seen; line ends
+// before that (blank lines) merge into the line that follows. A line that
+// fills the buffer without a line end is cut right after its last comma, so
+// a literal is never split between two reads; without a comma it is bad
+// data. Any byte other than tab, LF, CR and 0x20-0x7E is bad data.
+#ifndef XBM_READ_LINE_READER_H
+#define XBM_READ_LINE_READER_H
+
+#include <stdint.h>
+
+// Size of every line buffer the reading side uses.
+constexpr int32_t kLineBufferSize = 256;
+
+// Reads one line of the file at its current position into `buffer` (of
+// `size` bytes) and leaves the file positioned right after what the line
+// consumed. Returns RESULT_OK, ERR_BAD_BUFFER (unusable buffer),
+// ERR_FILE_SEEK, ERR_FILE_READ, or ERR_BAD_DATA (end of file, a byte
+// outside printable ASCII, or a full buffer without a comma).
+int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size);
+
+#endif
