@@ -7,6 +7,7 @@
 #define XBM_READ_ASCII_H
 
 #include <stdint.h>
+#include <string.h>
 
 namespace ascii {
 
@@ -38,6 +39,33 @@ inline bool equalsIgnoreCase(const char *a, uint32_t n, const char *b) {
       return false;
   }
   return b[n] == '\0';
+}
+
+// A token: the bytes [begin, end) of a text.
+struct Token {
+  const char *begin;
+  const char *end;
+  uint32_t size() const { return static_cast<uint32_t>(end - begin); }
+};
+
+inline bool isOneOf(char c, const char *set) {
+  return c != '\0' && strchr(set, c) != nullptr;
+}
+
+// The first token of [p, end) delimited by the bytes of `delimiters`, or
+// false when [p, end) holds none. Keeps no state between calls: the next
+// token starts at the returned token's end.
+inline bool nextToken(const char *p, const char *end, const char *delimiters,
+                      Token *token) {
+  while (p < end && isOneOf(*p, delimiters))
+    ++p;
+  if (p == end)
+    return false;
+  token->begin = p;
+  while (p < end && !isOneOf(*p, delimiters))
+    ++p;
+  token->end = p;
+  return true;
 }
 
 } // namespace ascii
