@@ -335,6 +335,15 @@ inline void setBitmapField52(BitmapDesc *b, int32_t v) {
   put(b, pos::kBitmapField52, v);
 }
 
+// Colour record (handed back by PrepareRows): the save reads only the byte
+// at position 10; below 0x7F every saved byte is inverted.
+namespace pos {
+constexpr size_t kColoursInvertByte = 10;
+} // namespace pos
+inline uint8_t coloursInvertByte(const void *colours) {
+  return get<uint8_t>(colours, pos::kColoursInvertByte);
+}
+
 // Number of stored rows of a bitmap: its width for orientation codes 5 to 8
 // (the image is stored transposed), its height for every other code.
 inline int32_t bitmapStoredRows(const BitmapDesc *b) {

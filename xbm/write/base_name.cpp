@@ -1,0 +1,45 @@
+// The identifier of a saved image: see base_name.h.
+#include "xbm/write/base_name.h"
+
+#include <string.h>
+
+namespace {
+
+constexpr char kDefineKeyword[] = "#define";
+constexpr size_t kDefineKeywordLength = sizeof kDefineKeyword - 1;
+
+// A byte the line reader takes as it is: printable ASCII, space included.
+bool isPrintable(unsigned char c) {
+  return c >= 0x20 && c <= 0x7E;
+}
+
+char identifierChar(unsigned char c) {
+  if (c == ' ' || c == '.' || !isPrintable(c))
+    return '_';
+  return static_cast<char>(c);
+}
+
+} // namespace
+
+void xbmBaseName(const char *path, char *identifier) {
+  if (path == nullptr) {
+    identifier[0] = '\0';
+    return;
+  }
+  const char *name = strrchr(path, '\\');
+  name = name == nullptr ? path : name + 1;
+
+  size_t length = 0;
+  while (length < kXbmMaxIdentifierLength && name[length] != '\0') {
+    identifier[length] =
+        identifierChar(static_cast<unsigned char>(name[length]));
+    ++length;
+  }
+  identifier[length] = '\0';
+
+  // Underscores never form the keyword, so one pass over the result finds
+  // every occurrence the reader would see.
+  for (char *hit = strstr(identifier, kDefineKeyword); hit != nullptr;
+       hit = strstr(hit + kDefineKeywordLength, kDefineKeyword))
+    *hit = '_';
+}

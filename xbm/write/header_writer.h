@@ -1,0 +1,32 @@
+// The header of a saved XBM file: two define lines and the start of the
+// array, written at the start of the file in one write.
+//
+// For the identifier t_xbm, width 16 and height 2 the file starts with these
+// 86 bytes, where _ stands for a space and \n for LF (each define line has a
+// space before its LF, and the array line ends in "{" and a space; the row
+// encoder starts every row on a new line):
+//
+//   #define_t_xbm_width_16_\n
+//   #define_t_xbm_height_2_\n
+//   static_unsigned_char_t_xbm_bits[]_=_{_
+#ifndef XBM_WRITE_HEADER_WRITER_H
+#define XBM_WRITE_HEADER_WRITER_H
+
+#include <stdint.h>
+
+#include "xbm/read/header_reader.h"
+
+// Size of the staging buffer of the header writer and the row encoder.
+constexpr uint32_t kXbmStagingSize = 1024;
+
+// Size of the scratch buffer each header line is formatted into.
+constexpr int kXbmScratchSize = 256;
+
+// Writes the header for `header`'s base name, width and height at offset 0
+// of the file open for writing at `handle`. Returns RESULT_OK,
+// ERR_NO_MEMORY (no staging buffer), ERR_FILE_SEEK, ERR_FILE_WRITE (fewer
+// bytes written than staged) or ERR_BAD_BUFFER (no base name, or one too
+// long for a header line; identifiers from xbmBaseName always fit).
+int32_t xbmWriteHeader(int32_t handle, const XbmHeader *header);
+
+#endif
