@@ -2,13 +2,12 @@
 // array, written at the start of the file in one write.
 //
 // For the identifier t_xbm, width 16 and height 2 the file starts with these
-// 86 bytes, where _ stands for a space and \n for LF (each define line has a
-// space before its LF, and the array line ends in "{" and a space; the row
-// encoder starts every row on a new line):
+// 86 bytes (each define line has a space before its LF, and the array line
+// ends in "{" and a space; the row encoder starts every row on a new line):
 //
-//   #define_t_xbm_width_16_\n
-//   #define_t_xbm_height_2_\n
-//   static_unsigned_char_t_xbm_bits[]_=_{_
+//   "#define t_xbm_width 16 " LF
+//   "#define t_xbm_height 2 " LF
+//   "static unsigned char t_xbm_bits[] = { "
 #ifndef XBM_WRITE_HEADER_WRITER_H
 #define XBM_WRITE_HEADER_WRITER_H
 
