@@ -1,0 +1,498 @@
+// The row decoder on its own: the test places the file at the first value
+// itself and passes a header of its own, then checks each row's bytes, the
+// file position between rows and the result codes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "filter/result_codes.h"
+#include "tests/support/kernel_fixture.h"
+#include "xbm/read/row_decoder.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char kName[] = "rows.xbm";
+constexpr uint8_t kMarker = 0x77;
+constexpr size_t kGuard = 4;
+
+class RowDecoderTest : public KernelTest {
+protected:
+  void TearDown() override {
+    if (handle_ >= 0)
+      tkHostClose(handle_);
+    KernelTest::TearDown();
+  }
+
+  // Holds `text` as the open file, positioned at its start.
+  void open(const std::string &text) {
+    putFile(kName, text);
+    handle_ = tkHostOpen(kName);
+    ASSERT_GE(handle_, 0);
+  }
+
+  // Decodes one row of `width` pixels into a buffer of the matching size,
+  // pre-filled with a marker so that bytes left unwritten show, and followed
+  // by guard bytes that must stay untouched.
+  int32_t decode(int32_t width, uint8_t element, Bytes *row) {
+    XbmHeader header{};
+    header.width = width;
+    const size_t size = static_cast<size_t>((width + 7) / 8);
+    Bytes buffer(size + kGuard, kMarker);
+    const int32_t result = xbmReadRow(handle_, &header, buffer.data(),
+                                      static_cast<int32_t>(size), element);
+    EXPECT_EQ(Bytes(buffer.begin() + static_cast<long>(size), buffer.end()),
+              Bytes(kGuard, kMarker))
+        << "written beyond the row";
+    row->assign(buffer.begin(), buffer.begin() + static_cast<long>(size));
+    return result;
+  }
+
+  int64_t position() const { return tkPosition(handle_); }
+
+  int32_t handle_ = -1;
+};
+
+// One decode case: the text, the row width and element width, and for
+// each row its bytes and the file position after it, given as the text up
+// to which the file has been consumed (its first occurrence).
+struct RowCase {
+  const char *name;
+  std::string text;
+  int32_t width;
+  uint8_t element;
+  std::vector<Bytes> rows;
+  std::vector<std::string> consumedThrough;
+};
+
+void PrintTo(const RowCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// Byte `v` with its bit order reversed, done bit by bit.
+uint8_t reversed(unsigned v) {
+  uint8_t r = 0;
+  for (int k = 0; k < 8; ++k)
+    if (v & (1u << k))
+      r = static_cast<uint8_t>(r | (0x80u >> k));
+  return r;
+}
+
+// Offset right after the `n`th comma of the text.
+size_t offsetAfterComma(const std::string &text, size_t n) {
+  size_t at = 0;
+  for (size_t i = 0; i < n; ++i)
+    at = text.find(',', at) + 1;
+  return at;
+}
+
+int64_t offsetAfter(const std::string &text, const std::string &marker) {
+  const size_t at = text.find(marker);
+  return at == std::string::npos ? -1
+                                 : static_cast<int64_t>(at + marker.size());
+}
+
+std::vector<RowCase> rowCases() {
+  std::vector<RowCase> cases = {
+      {"HexBytes",
+       " 0x01, 0x80, 0xff, 0x00 };\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x01}, {0xff, 0x00}},
+       {" 0x01, 0x80,", "};\n"}},
+      {"DecimalBytes",
+       " 1, 128, 255, 0 };\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x01}, {0xff, 0x00}},
+       {" 1, 128,", "};\n"}},
+      {"OctalBytes",
+       "01, 0200, 0377, 00\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x01}, {0xff, 0x00}},
+       {"01, 0200,", "00\n"}},
+      {"UpperCaseHexAndSigns",
+       "0X0F, +0x10, -1, 0\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0xf0}, {0x08}, {0xff}, {0x00}},
+       {"0X0F,", "+0x10,", "-1,", "0\n"}},
+      {"OneValuePerRowMidLine",
+       "0x01,0x02,0x03,0x04",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0x40}, {0xc0}, {0x20}},
+       {"0x01,", "0x02,", "0x03,", "0x04"}},
+      {"WordsTwoRows",
+       "0x0102, 0x8040,\n 0xffff, 0x0001 };\n",
+       32,
+       XBM_ELEMENT_WORD,
+       {{0x40, 0x80, 0x02, 0x01}, {0xff, 0xff, 0x80, 0x00}},
+       {"0x8040,", "};\n"}},
+      {"WordsOddRowLengthDropsTheLastHighByte",
+       "0x0001, 0x0080, 0x8001, 0x00ff,\n",
+       24,
+       XBM_ELEMENT_WORD,
+       {{0x80, 0x00, 0x01}, {0x80, 0x01, 0xff}},
+       {"0x0080,", "0x00ff,"}},
+      {"WordsOfOneByteRow",
+       "0x1234, 0x00f0\n",
+       5,
+       XBM_ELEMENT_WORD,
+       {{0x2c}, {0x0f}},
+       {"0x1234,", "0x00f0\n"}},
+      {"ValuesOverSeveralLines",
+       "0x01,\n0x02,\n  0x03, 0x04,\n0x05\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}, {0xc0, 0x20}},
+       {"0x02,", "0x04,"}},
+      {"RowEndsMidLineAndTheNextContinuesThere",
+       "0x01, 0x02, 0x03,\n0x04, 0x05, 0x06\n",
+       24,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40, 0xc0}, {0x20, 0xa0, 0x60}},
+       {"0x03,", "0x06\n"}},
+      {"RowEndsMidLineInsideALaterLine",
+       "0x01,\n0x02, 0x03, 0x04,\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}, {0xc0, 0x20}},
+       {"0x02,", "0x04,"}},
+      {"CrLfLineEnds",
+       "0x01,\r\n0x02,\r\n\r\n0x03, 0x04\r\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}, {0xc0, 0x20}},
+       {"0x02,", "0x04\r"}},
+      {"TabsBetweenValues",
+       "\t0x01,\t0x02,\t\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}},
+       {"0x02,"}},
+      {"ClosingBraceAfterTheLastValueLeavesTheFileAfterTheLine",
+       "0x01, 0x02 };\nint after;\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}},
+       {"};\n"}},
+      {"TextAfterAValueUpToTheCommaIsIgnored",
+       "0x04 0x05, 0x06\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x20, 0x60}},
+       {"0x06\n"}},
+      {"EmptyElementsArePassedOver",
+       ", , 0x07\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0xe0}},
+       {"0x07\n"}},
+      {"BareHexPrefixIsNoNumber",
+       "0x, 0x01\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}},
+       {"0x01\n"}},
+      {"AValueBehindJunkGoesWithIt",
+       "/* c */ 0x01, 0x02\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x40}},
+       {"0x02\n"}},
+      {"JunkLineWithoutACommaIsSkipped",
+       "0x01,\n/* no comma here */\n0x02,\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0x40}},
+       {"0x01,", "0x02,"}},
+      {"BytesKeepOnlyTheLowEightBits",
+       "0x1ff, 0x180, 256\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0xff}, {0x01}, {0x00}},
+       {"0x1ff,", "0x180,", "256\n"}},
+      {"WordsKeepOnlyTheLowSixteenBits",
+       "0x1ff, 0x12345\n",
+       16,
+       XBM_ELEMENT_WORD,
+       {{0xff, 0x80}, {0xa2, 0xc4}},
+       {"0x1ff,", "0x12345\n"}},
+      {"SaturatedValue",
+       "0xffffffff, -99999999999\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0xff}, {0x00}},
+       {"0xffffffff,", "-99999999999\n"}},
+      {"PartialLastByte",
+       "0x01, 0x0f, 0x1f,\n",
+       12,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0xf0}},
+       {"0x0f,"}},
+  };
+
+  // A data line of 300 characters: the line reader cuts it after its last
+  // comma within 255 bytes, and no value is lost or split at the cut. Rows of
+  // 7 bytes make row ends fall on both sides of the cut.
+  {
+    RowCase c{"DataLineOf300Characters", "", 56, XBM_ELEMENT_BYTE, {}, {}};
+    std::string line;
+    Bytes all;
+    for (int i = 0; line.size() < 300; ++i) {
+      char value[16];
+      const unsigned v = static_cast<unsigned>(i * 37 + 11) & 0xFF;
+      snprintf(value, sizeof value, "%s0x%02x,", i % 3 ? " " : "  ", v);
+      line += value;
+      all.push_back(reversed(v));
+    }
+    c.text = line + "\n";
+    for (size_t r = 0; (r + 1) * 7 <= all.size(); ++r) {
+      c.rows.emplace_back(all.begin() + static_cast<long>(r * 7),
+                          all.begin() + static_cast<long>(r * 7 + 7));
+      // The file is after the comma of the row's last value.
+      c.consumedThrough.push_back(
+          c.text.substr(0, offsetAfterComma(c.text, (r + 1) * 7)));
+    }
+    cases.push_back(c);
+  }
+  return cases;
+}
+
+class RowDecoderCases : public RowDecoderTest,
+                        public ::testing::WithParamInterface<RowCase> {};
+
+TEST_P(RowDecoderCases, RowsAndPositionsBetweenThem) {
+  const RowCase &c = GetParam();
+  ASSERT_EQ(c.rows.size(), c.consumedThrough.size());
+  open(c.text);
+  for (size_t r = 0; r < c.rows.size(); ++r) {
+    Bytes row;
+    ASSERT_EQ(decode(c.width, c.element, &row), RESULT_OK) << "row " << r;
+    EXPECT_EQ(row, c.rows[r]) << "row " << r;
+    const int64_t expected = offsetAfter(c.text, c.consumedThrough[r]);
+    ASSERT_GE(expected, 0) << c.consumedThrough[r];
+    EXPECT_EQ(position(), expected) << "after row " << r;
+  }
+}
+
+TEST_P(RowDecoderCases, SameRowsWhenTheKernelReadsOneByteAtATime) {
+  const RowCase &c = GetParam();
+  open(c.text);
+  tkSetReadLimit(1);
+  for (size_t r = 0; r < c.rows.size(); ++r) {
+    Bytes row;
+    ASSERT_EQ(decode(c.width, c.element, &row), RESULT_OK) << "row " << r;
+    EXPECT_EQ(row, c.rows[r]) << "row " << r;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Arrays, RowDecoderCases,
+                         ::testing::ValuesIn(rowCases()),
+                         [](const ::testing::TestParamInfo<RowCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// The bit reversal of every byte value, against a reversal done bit by bit.
+TEST_F(RowDecoderTest, EveryByteValueIsReversed) {
+  std::string text;
+  for (int v = 0; v < 256; ++v)
+    text += std::to_string(v) + (v % 16 == 15 ? ",\n" : ", ");
+  open(text);
+  for (unsigned v = 0; v < 256; ++v) {
+    Bytes row;
+    ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK) << v;
+    EXPECT_EQ(row[0], reversed(v)) << v;
+  }
+}
+
+TEST_F(RowDecoderTest, EndOfDataIsBadDataAndKeepsWhatWasDecoded) {
+  open("0x01, 0x02 };\n");
+  Bytes row;
+  ASSERT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
+  // Zero-filled before decoding: the missing third byte is 0.
+  EXPECT_EQ(row, (Bytes{0x80, 0x40, 0x00}));
+}
+
+TEST_F(RowDecoderTest, MoreRowsThanTheArrayHoldsRunIntoTheEnd) {
+  open("0x01, 0x02 };\n");
+  Bytes row;
+  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  EXPECT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
+  EXPECT_EQ(row, (Bytes{0x00, 0x00}));
+}
+
+TEST_F(RowDecoderTest, LineReaderFailuresArePassedOut) {
+  struct Case {
+    const char *text;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"0x01, \x80, 0x02\n", ERR_BAD_DATA}, // byte above 0x7E
+      {"0x01, \x01 0x02\n", ERR_BAD_DATA},  // control byte
+      {"", ERR_BAD_DATA},                   // no data at all
+      {"   \n\n  \t", ERR_BAD_DATA},        // only blanks
+  };
+  for (const Case &c : cases) {
+    tkReset();
+    handle_ = -1;
+    open(c.text);
+    Bytes row;
+    EXPECT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), c.result) << c.text;
+    tkHostClose(handle_);
+    handle_ = -1;
+  }
+}
+
+TEST_F(RowDecoderTest, FullLineWithoutACommaIsBadData) {
+  open("0x01," + std::string(300, 'x') + "\n");
+  Bytes row;
+  EXPECT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
+  EXPECT_EQ(row, (Bytes{0x80, 0x00}));
+}
+
+TEST_F(RowDecoderTest, ReadErrorIsFileRead) {
+  open("0x01, 0x02\n");
+  tkFailCall(TK_FILE_READ, 1, 0);
+  Bytes row;
+  EXPECT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), ERR_FILE_READ);
+}
+
+// Every seek of a two-row decode -- noting a line's start (the decoder's and
+// the line reader's) and putting the file back after a row's last comma --
+// fails in turn: the decode ends with ERR_FILE_SEEK, never with a row read
+// from the wrong place.
+TEST_F(RowDecoderTest, EverySeekFailureIsFileSeek) {
+  const std::string text = "0x01, 0x02,\n0x03, 0x04, 0x05\n";
+  open(text);
+  Bytes row;
+  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  const size_t seeks = tkCallCount(TK_FILE_SEEK);
+  ASSERT_GE(seeks, 4u);
+  tkHostClose(handle_);
+  handle_ = -1;
+
+  for (size_t nth = 1; nth <= seeks; ++nth) {
+    for (int persistent = 0; persistent < 2; ++persistent) {
+      tkReset();
+      open(text);
+      tkFailCall(TK_FILE_SEEK, nth, persistent);
+      int32_t result = decode(16, XBM_ELEMENT_BYTE, &row);
+      if (result == RESULT_OK)
+        result = decode(16, XBM_ELEMENT_BYTE, &row);
+      EXPECT_EQ(result, ERR_FILE_SEEK)
+          << "seek " << nth << (persistent ? " onwards" : "");
+      tkHostClose(handle_);
+      handle_ = -1;
+    }
+  }
+}
+
+TEST_F(RowDecoderTest, TheFileIsPutBackRightAfterTheLastValuesComma) {
+  open("0x01, 0x02, 0x03\n");
+  Bytes row;
+  ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  const std::vector<TkCall> log = calls();
+  ASSERT_FALSE(log.empty());
+  const TkCall &last = log.back();
+  EXPECT_EQ(last.service, TK_FILE_SEEK);
+  EXPECT_EQ(last.b, 5); // offset of " 0x02"
+  EXPECT_EQ(last.c, KERNEL_SEEK_SET);
+  EXPECT_EQ(last.result, 5);
+}
+
+// Row sizes: the byte count must be (width + 7) / 8, truncated towards zero;
+// a mismatch or an unusable buffer leaves the row and the file untouched.
+TEST_F(RowDecoderTest, WrongRowSizeIsBadBufferWithRowUntouched) {
+  open("0x01, 0x02, 0x03\n");
+  struct Case {
+    int32_t width;
+    int32_t rowBytes;
+  };
+  const Case cases[] = {{16, 1}, {16, 3}, {9, 1},   {8, 2},        {1, 0},
+                        {0, 1},  {-1, 1}, {-15, 0}, {INT32_MAX, 1}};
+  for (const Case &c : cases) {
+    XbmHeader header{};
+    header.width = c.width;
+    uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
+    EXPECT_EQ(xbmReadRow(handle_, &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
+              ERR_BAD_BUFFER)
+        << c.width << " / " << c.rowBytes;
+    EXPECT_EQ(row[0], 0x77);
+    EXPECT_EQ(row[1], 0x77);
+  }
+  EXPECT_EQ(tkLogCount(), 0u);
+  EXPECT_EQ(position(), 0);
+}
+
+TEST_F(RowDecoderTest, NegativeRowSizeIsBadBuffer) {
+  // Widths below -14 give a negative (width + 7) / 8; no buffer has that
+  // size, and nothing may be filled.
+  open("0x01\n");
+  XbmHeader header{};
+  header.width = -15;
+  uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
+  EXPECT_EQ(xbmReadRow(handle_, &header, row, -1, XBM_ELEMENT_BYTE),
+            ERR_BAD_BUFFER);
+  header.width = INT32_MIN;
+  EXPECT_EQ(xbmReadRow(handle_, &header, row,
+                       static_cast<int32_t>((int64_t{INT32_MIN} + 7) / 8),
+                       XBM_ELEMENT_BYTE),
+            ERR_BAD_BUFFER);
+  EXPECT_EQ(row[0], 0x77);
+  EXPECT_EQ(tkLogCount(), 0u);
+}
+
+TEST_F(RowDecoderTest, NullRowOrHeaderIsBadBuffer) {
+  open("0x01\n");
+  XbmHeader header{};
+  header.width = 8;
+  EXPECT_EQ(xbmReadRow(handle_, &header, nullptr, 1, XBM_ELEMENT_BYTE),
+            ERR_BAD_BUFFER);
+  uint8_t row[1] = {0x77};
+  EXPECT_EQ(xbmReadRow(handle_, nullptr, row, 1, XBM_ELEMENT_BYTE),
+            ERR_BAD_BUFFER);
+  EXPECT_EQ(row[0], 0x77);
+  EXPECT_EQ(tkLogCount(), 0u);
+}
+
+TEST_F(RowDecoderTest, EmptyRowsReadNothing) {
+  open("0x01\n");
+  for (int32_t width : {0, -1, -7, -14}) {
+    XbmHeader header{};
+    header.width = width;
+    uint8_t row[1] = {0x77};
+    EXPECT_EQ(xbmReadRow(handle_, &header, row, 0, XBM_ELEMENT_BYTE), RESULT_OK)
+        << width;
+    EXPECT_EQ(row[0], 0x77) << width;
+  }
+  EXPECT_EQ(tkLogCount(), 0u);
+  EXPECT_EQ(position(), 0);
+}
+
+TEST_F(RowDecoderTest, LargeRowAcrossManyLines) {
+  // 1000 bytes of 12 values per line: one row spans many lines and ends in
+  // the middle of one.
+  std::string text;
+  Bytes expected;
+  for (int i = 0; i < 1003; ++i) {
+    const unsigned v = static_cast<unsigned>(i * 7) & 0xFF;
+    text += std::to_string(v) + (i % 12 == 11 ? ",\n" : ", ");
+    if (i < 1000)
+      expected.push_back(reversed(v));
+  }
+  open(text);
+  Bytes row;
+  ASSERT_EQ(decode(8000, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  EXPECT_EQ(row, expected);
+  // Right after the 1000th value's comma: value 1000 is next.
+  EXPECT_EQ(position(), static_cast<int64_t>(offsetAfterComma(text, 1000)));
+}
+
+} // namespace

@@ -1,0 +1,123 @@
+// The row decoder.
+//
+// The array holds comma-separated integer literals. A byte element carries
+// 8 pixels, a word element 16 (its first 8 in the low byte); in the file
+// the leftmost pixel is an element's least significant bit, in the host's
+// row it is a byte's most significant bit, so every byte is bit-reversed.
+//
+// The decoder works on one text line at a time (see line_reader.h). A row
+// may end in the middle of a line; the file is then put back right after the
+// comma that followed the row's last value, so the next row starts there.
+// Anything that is not a literal (a comment, a brace, a stray word) is
+// passed over up to the next comma.
+#include "xbm/read/row_decoder.h"
+
+#include <string.h>
+
+#include "filter/result_codes.h"
+#include "kernel/probe.h"
+#include "kernel/services.h"
+#include "xbm/read/line_reader.h"
+#include "xbm/read/parse_long.h"
+
+namespace {
+
+constexpr uint8_t reverseBits(uint8_t b) {
+  uint8_t r = 0;
+  for (int k = 0; k < 8; ++k) {
+    if (b & (1u << k))
+      r = static_cast<uint8_t>(r | (0x80u >> k));
+  }
+  return r;
+}
+
+struct ReversalTable {
+  uint8_t bytes[256];
+  constexpr ReversalTable() : bytes() {
+    for (int i = 0; i < 256; ++i)
+      bytes[i] = reverseBits(static_cast<uint8_t>(i));
+  }
+};
+
+constexpr ReversalTable kReversed;
+
+static_assert(kReversed.bytes[0x01] == 0x80 && kReversed.bytes[0x80] == 0x01 &&
+                  kReversed.bytes[0x0f] == 0xf0 &&
+                  kReversed.bytes[0x12] == 0x48,
+              "bit reversal table");
+
+// Bytes of a row of `width` pixels: (width + 7) / 8, truncating towards
+// zero, computed without overflow.
+int64_t rowBytesFor(int32_t width) {
+  return (static_cast<int64_t>(width) + 7) / 8;
+}
+
+} // namespace
+
+int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
+                   int32_t rowBytes, uint8_t elementWidth) {
+  // A negative count (widths below -14) can never be a buffer.
+  if (header == nullptr || rowBytes < 0 ||
+      rowBytes != rowBytesFor(header->width) ||
+      !xbmIsWritable(row, static_cast<uint32_t>(rowBytes)))
+    return ERR_BAD_BUFFER;
+  memset(row, 0, static_cast<size_t>(rowBytes));
+  const int32_t step = elementWidth == XBM_ELEMENT_BYTE ? 1 : 2;
+  if (rowBytes == 0)
+    return RESULT_OK;
+
+  char line[kLineBufferSize];
+  int32_t lineStart = 0;     // file offset L of line[0]
+  const char *cursor = line; // next text to parse
+  bool needLine = true;
+  bool commaInLine = false; // the last value's comma is in `line`
+
+  for (int32_t e = 0; e < rowBytes;) {
+    if (needLine) {
+      lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
+      if (lineStart < 0)
+        return ERR_FILE_SEEK;
+      const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
+      if (result != RESULT_OK)
+        return result;
+      cursor = line;
+      needLine = false;
+    }
+
+    const char *start = cursor;
+    const char *end = start;
+    const int32_t value = xbmParseLong(start, &end);
+    // A literal holds no comma, so the next comma from the cursor is the
+    // one after the value, or the one that ends the text that is no value.
+    const char *comma = strchr(start, ',');
+    if (comma != nullptr)
+      cursor = comma + 1;
+
+    if (end == start) {
+      // No literal here: pass over up to the next comma, or the line.
+      if (comma == nullptr)
+        needLine = true;
+      continue;
+    }
+
+    const uint16_t bits = static_cast<uint16_t>(value);
+    row[e] = kReversed.bytes[bits & 0xFFu];
+    if (step == 2 && e + 1 < rowBytes)
+      row[e + 1] = kReversed.bytes[bits >> 8];
+    // Words: an odd row length drops the second byte of the last word.
+    commaInLine = comma != nullptr;
+    if (comma == nullptr && e < rowBytes - 1)
+      needLine = true;
+    e += step;
+  }
+
+  // The row ended in the middle of the line: the next row starts right after
+  // the comma that followed this row's last value.
+  if (commaInLine) {
+    const int64_t next = static_cast<int64_t>(lineStart) + (cursor - line);
+    if (next > INT32_MAX ||
+        FileSeek(handle, static_cast<int32_t>(next), KERNEL_SEEK_SET) != next)
+      return ERR_FILE_SEEK;
+  }
+  return RESULT_OK;
+}
