@@ -7,7 +7,8 @@
 #include "filter/host_records.h"
 
 // 1 when the request's file starts like a DXF drawing (a "999" token, or
-// "0" then "SECTION", ignoring case), any other value when it does not.
+// "0" then "SECTION", ignoring case) and is back at offset 0; ERR_FILE_SEEK
+// when it does but cannot be put back; any other value when it does not.
 int32_t xbmIsDxf(const InfoRequest *request);
 
 // Fills the request's FileInfo for an XBM file; writes nothing on failure.

@@ -6,24 +6,6 @@
 
 namespace {
 
-// Reads until `count` bytes are in or the kernel reports the end of the
-// file: a kernel may return fewer bytes than asked before the end, and a
-// short count must not be taken for the end of the text. Returns the bytes
-// read, or -1 on a read error.
-int32_t readFully(int32_t handle, char *buffer, int32_t count) {
-  int32_t total = 0;
-  while (total < count) {
-    const int32_t n = FileRead(handle, buffer + total,
-                               static_cast<uint32_t>(count - total));
-    if (n < 0)
-      return -1;
-    if (n == 0)
-      break;
-    total += n;
-  }
-  return total;
-}
-
 // Classifies the bytes read. Returns the index of the line's terminator, -1
 // when there is none, or -2 for a byte outside printable ASCII.
 int32_t scanLine(char *buffer, int32_t n) {
@@ -59,6 +41,21 @@ int32_t lastComma(const char *buffer, int32_t n) {
 
 } // namespace
 
+int32_t xbmReadFully(int32_t handle, void *buffer, int32_t count) {
+  char *bytes = static_cast<char *>(buffer);
+  int32_t total = 0;
+  while (total < count) {
+    const int32_t n =
+        FileRead(handle, bytes + total, static_cast<uint32_t>(count - total));
+    if (n < 0)
+      return -1;
+    if (n == 0)
+      break;
+    total += n;
+  }
+  return total;
+}
+
 int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size) {
   if (size < 2 || !xbmIsWritable(buffer, static_cast<uint32_t>(size - 1)))
     return ERR_BAD_BUFFER;
@@ -66,7 +63,7 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size) {
   const int32_t start = FileSeek(handle, 0, KERNEL_SEEK_CUR);
   if (start < 0)
     return ERR_FILE_SEEK;
-  const int32_t n = readFully(handle, buffer, size - 1);
+  const int32_t n = xbmReadFully(handle, buffer, size - 1);
   if (n < 0)
     return ERR_FILE_READ;
   if (n == 0)

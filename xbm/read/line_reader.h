@@ -26,4 +26,9 @@ constexpr int32_t kLineBufferSize = 256;
 // outside printable ASCII, or a full buffer without a comma).
 int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size);
 
+// Reads until `count` bytes are in or the kernel reports the end of the
+// file: a kernel may return fewer bytes than asked before the end, and a
+// short count is not the end of the text. Returns the number of bytes read,
+// or -1 on a read error.
+int32_t xbmReadFully(int32_t handle, void *buffer, int32_t count);
 #endif
