@@ -1,0 +1,706 @@
+// fltLoad through the exported entry against the test kernel: the rows the
+// host receives, the flags and values passed with them, the kernel calls in
+// their order, and what every failure releases and leaves set.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "filter/exports.h"
+#include "filter/result_codes.h"
+#include "tests/support/kernel_fixture.h"
+#include "tests/support/raw_records.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char kFile[] = "icon.xbm";
+constexpr int32_t kUserValue = 0x5eed0001;
+constexpr int32_t kPassThrough = -77;
+const Bytes kWhiteBlack = {0xff, 0xff, 0xff, 0x00, 0x00, 0x00, 0x00, 0x00};
+
+// What the host's RowCallback saw on one call.
+struct Delivery {
+  int32_t user;
+  const void *bitmap;
+  const uint8_t *buffer;
+  Bytes row;
+  int32_t flags, index, count, pass;
+  size_t kernelCallsBefore; // kernel calls logged before this one
+  size_t liveAllocations, openHandles;
+};
+
+// The host behind the callback: records every row and can refuse one or
+// change the bitmap's orientation code while rows are delivered.
+struct Host {
+  std::vector<Delivery> deliveries;
+  int32_t refuseIndex = -1;
+  int32_t refusal = 0;
+  int32_t reorientIndex = -1;
+  int32_t newOrientation = 0;
+};
+
+Host *gHost = nullptr;
+
+int32_t readInt(const void *record, size_t position) {
+  int32_t v;
+  memcpy(&v, static_cast<const unsigned char *>(record) + position, sizeof v);
+  return v;
+}
+
+extern "C" int32_t XBM_CALL recordRow(int32_t user, BitmapDesc *bitmap,
+                                      const uint8_t *row, int32_t flags,
+                                      int32_t index, int32_t count,
+                                      int32_t pass) {
+  const int32_t width = readInt(bitmap, raw::kBitmapWidth);
+  const size_t bytes = width > 0 ? (static_cast<size_t>(width) + 7) / 8 : 0;
+  gHost->deliveries.push_back(
+      Delivery{user, bitmap, row, Bytes(row, row + bytes), flags, index, count,
+               pass, tkLogCount(), tkLiveAllocations(), tkOpenHandles()});
+  if (index == gHost->reorientIndex) {
+    const int32_t code = gHost->newOrientation;
+    memcpy(reinterpret_cast<unsigned char *>(bitmap) + raw::kBitmapOrientation,
+           &code, sizeof code);
+  }
+  return index == gHost->refuseIndex ? gHost->refusal : RESULT_OK;
+}
+
+// An XBM file of the given size whose array starts with `data` right after
+// the "{".
+std::string xbmFile(int32_t width, int32_t height, const std::string &data,
+                    const char *type = "char") {
+  return "#define icon_width " + std::to_string(width) +
+         "\n#define icon_height " + std::to_string(height) +
+         "\nstatic unsigned " + type + " icon_bits[] = {" + data;
+}
+
+int32_t dataOffsetOf(const std::string &file) {
+  return static_cast<int32_t>(file.find('{') + 1);
+}
+
+// A 16 x 2 byte array whose second row starts in the middle of a line.
+const std::string kSmall = xbmFile(16, 2, "\n 0x01, 0x80, 0xff,\n 0x00 };\n");
+const std::vector<Bytes> kSmallRows = {{0x80, 0x01}, {0xff, 0x00}};
+
+class LoadTest : public KernelTest {
+protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    gHost = &host_;
+    request_.put<const char *>(raw::kLoadFileName, kFile);
+    request_.put<void *>(raw::kLoadBitmap, bitmap_.bytes);
+    request_.put(raw::kLoadRowCallback, &recordRow);
+    request_.put(raw::kLoadPassThrough, kPassThrough);
+    request_.put(raw::kLoadUserValue, kUserValue);
+    setBitmap(16, 2);
+  }
+  void TearDown() override {
+    gHost = nullptr;
+    KernelTest::TearDown();
+  }
+
+  void setBitmap(int32_t width, int32_t height) {
+    bitmap_.put(raw::kBitmapWidth, width);
+    bitmap_.put(raw::kBitmapHeight, height);
+  }
+  int32_t load() {
+    return fltLoad(reinterpret_cast<LoadRequest *>(request_.bytes));
+  }
+  // A clean kernel holding `file` as the named file, a clean host, and the
+  // bitmap as the host sized it, every other byte unwritten.
+  void reset(const std::string &file) {
+    tkReset();
+    host_ = Host{};
+    const int32_t width = bitmap_.get<int32_t>(raw::kBitmapWidth);
+    const int32_t height = bitmap_.get<int32_t>(raw::kBitmapHeight);
+    bitmap_ = raw::BitmapBytes{};
+    setBitmap(width, height);
+    putFile(kFile, file);
+  }
+  int32_t load(const std::string &file) {
+    reset(file);
+    return load();
+  }
+
+  std::vector<Bytes> rows() const {
+    std::vector<Bytes> out;
+    for (const Delivery &d : host_.deliveries)
+      out.push_back(d.row);
+    return out;
+  }
+  std::vector<int32_t> flags() const {
+    std::vector<int32_t> out;
+    for (const Delivery &d : host_.deliveries)
+      out.push_back(d.flags);
+    return out;
+  }
+  // The palette the kernel holds for the bitmap; empty when none was set.
+  Bytes palette() const {
+    Bytes colours(64);
+    const int32_t n =
+        tkPaletteOf(bitmap_.bytes, colours.data(), colours.size());
+    colours.resize(n < 0 ? 0 : static_cast<size_t>(n) * 4);
+    return colours;
+  }
+  // The bitmap as a load leaves it: palette and the three fields set, the
+  // rest of the record as the host left it.
+  void expectBitmapPrepared() const {
+    EXPECT_EQ(palette(), kWhiteBlack);
+    EXPECT_EQ(bitmap_.get<int32_t>(raw::kBitmapOrientation), 1);
+    EXPECT_EQ(bitmap_.get<int32_t>(raw::kBitmap40), 2);
+    EXPECT_EQ(bitmap_.get<int32_t>(raw::kBitmap52), 2);
+    EXPECT_TRUE(bitmap_.untouchedExcept(
+        {raw::kBitmapWidth, raw::kBitmapHeight, raw::kBitmap40,
+         raw::kBitmapOrientation, raw::kBitmap52}));
+  }
+  void expectBitmapUntouched() const {
+    EXPECT_TRUE(palette().empty());
+    EXPECT_TRUE(
+        bitmap_.untouchedExcept({raw::kBitmapWidth, raw::kBitmapHeight}));
+  }
+  // Index in the log of the only SetBitmapPalette call, or -1 without one.
+  static long paletteCallIndex() {
+    const std::vector<TkCall> log = calls();
+    long at = -1;
+    for (size_t i = 0; i < log.size(); ++i) {
+      if (log[i].service == TK_SET_BITMAP_PALETTE) {
+        EXPECT_EQ(at, -1) << "palette set twice";
+        at = static_cast<long>(i);
+      }
+    }
+    return at;
+  }
+  // Whether the log from `from` on holds a call of `service`.
+  static bool calledFrom(size_t from, int32_t service) {
+    const std::vector<TkCall> log = calls();
+    for (size_t i = from; i < log.size(); ++i)
+      if (log[i].service == service)
+        return true;
+    return false;
+  }
+
+  raw::LoadRequestBytes request_;
+  raw::BitmapBytes bitmap_;
+  Host host_;
+};
+
+TEST_F(LoadTest, SixteenByTwoDeliversBothRowsWithTheirFlagsAndValues) {
+  putFile(kFile, kSmall);
+  const raw::LoadRequestBytes before = request_;
+  ASSERT_EQ(load(), RESULT_OK);
+
+  ASSERT_EQ(host_.deliveries.size(), 2u);
+  EXPECT_EQ(rows(), kSmallRows);
+  EXPECT_EQ(flags(), (std::vector<int32_t>{7, 11}));
+  for (int32_t i = 0; i < 2; ++i) {
+    const Delivery &d = host_.deliveries[static_cast<size_t>(i)];
+    EXPECT_EQ(d.index, i);
+    EXPECT_EQ(d.count, 1);
+    EXPECT_EQ(d.user, kUserValue);
+    EXPECT_EQ(d.pass, kPassThrough);
+    EXPECT_EQ(d.bitmap, bitmap_.bytes);
+    // The row buffer and the file are live while the host has the row.
+    EXPECT_EQ(d.liveAllocations, 1u);
+    EXPECT_EQ(d.openHandles, 1u);
+  }
+  EXPECT_EQ(host_.deliveries[0].buffer, host_.deliveries[1].buffer)
+      << "one row buffer, reused";
+  expectBitmapPrepared();
+  EXPECT_EQ(memcmp(before.bytes, request_.bytes, sizeof before.bytes), 0)
+      << "the request is not written";
+}
+
+TEST_F(LoadTest, OneRowImageGetsFirstAndLastFlags) {
+  setBitmap(16, 1);
+  ASSERT_EQ(load(xbmFile(16, 1, " 0x01, 0x80 };\n")), RESULT_OK);
+  EXPECT_EQ(rows(), (std::vector<Bytes>{{0x80, 0x01}}));
+  EXPECT_EQ(flags(), (std::vector<int32_t>{15}));
+}
+
+TEST_F(LoadTest, KernelCallsComeInTheirOrder) {
+  putFile(kFile, kSmall);
+  ASSERT_EQ(load(), RESULT_OK);
+  const std::vector<TkCall> log = calls();
+  ASSERT_GE(log.size(), 6u);
+
+  const TkCall &open = log.front();
+  EXPECT_EQ(open.service, TK_FILE_OPEN);
+  EXPECT_EQ(open.a, static_cast<int64_t>(reinterpret_cast<uintptr_t>(kFile)));
+  EXPECT_EQ(open.b, 0x0000);
+  EXPECT_EQ(open.c, 0x0100);
+  const int64_t handle = open.result;
+  ASSERT_GE(handle, 0);
+
+  // The header is read between the open and the palette.
+  const long p = paletteCallIndex();
+  ASSERT_GT(p, 0);
+  const size_t at = static_cast<size_t>(p);
+  ASSERT_GE(log.size(), at + 5);
+  EXPECT_EQ(log[at].a,
+            static_cast<int64_t>(reinterpret_cast<uintptr_t>(bitmap_.bytes)));
+  EXPECT_EQ(log[at].c, 2);
+
+  EXPECT_EQ(log[at + 1].service, TK_MEM_ALLOC);
+  EXPECT_EQ(log[at + 1].a, 2) << "row bytes of a 16-pixel row";
+  const int64_t buffer = log[at + 1].result;
+
+  EXPECT_EQ(log[at + 2].service, TK_FILE_SEEK);
+  EXPECT_EQ(log[at + 2].a, handle);
+  EXPECT_EQ(log[at + 2].b, dataOffsetOf(kSmall));
+  EXPECT_EQ(log[at + 2].c, KERNEL_SEEK_SET);
+
+  // Rows are decoded with reads and seeks of this file alone.
+  for (size_t i = at + 3; i + 2 < log.size(); ++i) {
+    EXPECT_TRUE(log[i].service == TK_FILE_READ ||
+                log[i].service == TK_FILE_SEEK)
+        << "call " << i << " is service " << log[i].service;
+    EXPECT_EQ(log[i].a, handle);
+  }
+  EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
+  EXPECT_EQ(log[log.size() - 2].a, buffer);
+  EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
+  EXPECT_EQ(log.back().a, handle);
+
+  // Each row is decoded before its callback, the second after the first
+  // callback, and the buffer goes back after the last one.
+  ASSERT_EQ(host_.deliveries.size(), 2u);
+  EXPECT_GT(host_.deliveries[0].kernelCallsBefore, at + 3);
+  EXPECT_GT(host_.deliveries[1].kernelCallsBefore,
+            host_.deliveries[0].kernelCallsBefore);
+  EXPECT_EQ(host_.deliveries[1].kernelCallsBefore, log.size() - 2);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(host_.deliveries[0].buffer),
+            static_cast<uintptr_t>(buffer));
+}
+
+// --- Decoding through the whole load ---------------------------------------
+
+struct FileCase {
+  const char *name;
+  std::string file;
+  int32_t width;
+  int32_t height;
+  std::vector<Bytes> rows;
+};
+
+void PrintTo(const FileCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+// Byte `v` with its bit order reversed, done bit by bit.
+uint8_t reversed(unsigned v) {
+  uint8_t r = 0;
+  for (int k = 0; k < 8; ++k)
+    if (v & (1u << k))
+      r = static_cast<uint8_t>(r | (0x80u >> k));
+  return r;
+}
+
+std::string longDataLine(std::vector<Bytes> *rows) {
+  // 60 values of 5 characters: a 300-character line, cut by the line reader
+  // after a comma within its first 255 bytes.
+  std::string line;
+  for (int i = 0; i < 60; ++i) {
+    char value[8];
+    snprintf(value, sizeof value, "0x%02x,", (i * 4 + 1) & 0xFF);
+    line += value;
+  }
+  // Rows of 3 bytes.
+  for (int r = 0; r < 20; ++r) {
+    Bytes row;
+    for (int k = 0; k < 3; ++k)
+      row.push_back(
+          reversed(static_cast<unsigned>((r * 3 + k) * 4 + 1) & 0xFF));
+    rows->push_back(row);
+  }
+  return line;
+}
+
+std::vector<FileCase> fileCases() {
+  std::vector<FileCase> cases = {
+      {"ByteArrayOneLine",
+       xbmFile(16, 2, " 0x01, 0x80, 0xff, 0x00 };\n"),
+       16,
+       2,
+       {{0x80, 0x01}, {0xff, 0x00}}},
+      {"DecimalAndOctal",
+       xbmFile(16, 2, " 1, 0200, 255, 00 };\n"),
+       16,
+       2,
+       {{0x80, 0x01}, {0xff, 0x00}}},
+      {"WordArray",
+       xbmFile(16, 2, "\n 0x0001, 0x8000 };\n", "short"),
+       16,
+       2,
+       {{0x80, 0x00}, {0x00, 0x01}}},
+      {"WordArrayOddRowLength",
+       xbmFile(24, 2, " 0x0001, 0x0080,\n 0x8001, 0x00ff };\n", "short"),
+       24,
+       2,
+       {{0x80, 0x00, 0x01}, {0x80, 0x01, 0xff}}},
+      {"WordArrayOneByteRows",
+       xbmFile(5, 3, " 0x1234, 0x00f0, 0xff01 };\n", "short"),
+       5,
+       3,
+       {{0x2c}, {0x0f}, {0x80}}},
+      {"ValuesOverSeveralLinesAndMidLineRowEnds",
+       xbmFile(24, 3,
+               "\n 0x01,\n 0x02, 0x03, 0x04,\n 0x05, 0x06, 0x07, 0x08, 0x09 "
+               "};\n"),
+       24,
+       3,
+       {{0x80, 0x40, 0xc0}, {0x20, 0xa0, 0x60}, {0xe0, 0x10, 0x90}}},
+      {"BraceOnItsOwnLine",
+       "#define icon_width 8\n#define icon_height 2\n"
+       "static unsigned char icon_bits[] =\n{\n0x01, 0x02};\n",
+       8,
+       2,
+       {{0x80}, {0x40}}},
+      {"CrLfLineEnds",
+       "#define icon_width 8\r\n#define icon_height 2\r\n"
+       "static unsigned char icon_bits[] = {\r\n 0x01,\r\n 0x02 };\r\n",
+       8,
+       2,
+       {{0x80}, {0x40}}},
+      {"JunkAndEmptyElements",
+       xbmFile(8, 3, " 0x04 junk, , /* gone: 0x05 */, 0x06, 0x07 };\n"),
+       8,
+       3,
+       {{0x20}, {0x60}, {0xe0}}},
+      {"BareHexPrefix",
+       xbmFile(8, 2, " 0x, 0x01, 0x02 };\n"),
+       8,
+       2,
+       {{0x80}, {0x40}}},
+      {"ValuesOverEightBits",
+       xbmFile(8, 3, " 0x1ff, 0x180, 0x7fffffff };\n"),
+       8,
+       3,
+       {{0xff}, {0x01}, {0xff}}},
+      {"NoLineEndAfterTheLastValue",
+       xbmFile(8, 2, "0x01,0x02"),
+       8,
+       2,
+       {{0x80}, {0x40}}},
+  };
+  FileCase longLine{"DataLineOf300Characters", "", 24, 20, {}};
+  longLine.file = xbmFile(24, 20, longDataLine(&longLine.rows) + "};\n");
+  cases.push_back(longLine);
+  return cases;
+}
+
+class LoadFileCases : public LoadTest,
+                      public ::testing::WithParamInterface<FileCase> {};
+
+TEST_P(LoadFileCases, DeliversEveryRow) {
+  const FileCase &c = GetParam();
+  setBitmap(c.width, c.height);
+  ASSERT_EQ(load(c.file), RESULT_OK);
+  EXPECT_EQ(rows(), c.rows);
+  std::vector<int32_t> expectedFlags(c.rows.size(), 3);
+  expectedFlags.front() |= 4;
+  expectedFlags.back() |= 8;
+  EXPECT_EQ(flags(), expectedFlags);
+}
+
+TEST_P(LoadFileCases, SameRowsWhenTheKernelReadsThreeBytesAtATime) {
+  const FileCase &c = GetParam();
+  setBitmap(c.width, c.height);
+  reset(c.file);
+  tkSetReadLimit(3);
+  ASSERT_EQ(load(), RESULT_OK);
+  EXPECT_EQ(rows(), c.rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LoadFileCases, ::testing::ValuesIn(fileCases()),
+                         [](const ::testing::TestParamInfo<FileCase> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// --- The bitmap decides the row size and count --------------------------
+
+TEST_F(LoadTest, BitmapOfAnotherRowSizeFailsOnTheFirstRow) {
+  for (int32_t width : {8, 17, 24, 0, -14}) {
+    setBitmap(width, 2);
+    EXPECT_EQ(load(kSmall), ERR_BAD_BUFFER) << width;
+    EXPECT_TRUE(host_.deliveries.empty()) << width;
+    EXPECT_EQ(palette(), kWhiteBlack) << width;
+    EXPECT_EQ(tkLiveAllocations(), 0u);
+    EXPECT_EQ(tkOpenHandles(), 0u);
+  }
+}
+
+TEST_F(LoadTest, BitmapWidthWithTheSameRowSizeLoads) {
+  // Rows are compared by their byte count: 9 to 16 pixels take 2 bytes.
+  setBitmap(9, 2);
+  ASSERT_EQ(load(kSmall), RESULT_OK);
+  EXPECT_EQ(rows(), kSmallRows);
+}
+
+TEST_F(LoadTest, TallerBitmapGetsTheRowsThatExistThenBadData) {
+  setBitmap(16, 3);
+  EXPECT_EQ(load(kSmall), ERR_BAD_DATA);
+  EXPECT_EQ(rows(), kSmallRows);
+  EXPECT_EQ(flags(), (std::vector<int32_t>{7, 3}));
+  expectBitmapPrepared();
+}
+
+TEST_F(LoadTest, ShorterBitmapGetsTheFirstRows) {
+  setBitmap(16, 1);
+  EXPECT_EQ(load(kSmall), RESULT_OK);
+  EXPECT_EQ(rows(), (std::vector<Bytes>{kSmallRows[0]}));
+  EXPECT_EQ(flags(), (std::vector<int32_t>{15}));
+}
+
+TEST_F(LoadTest, EmptyOrNegativeHeightReadsNoRow) {
+  for (int32_t height : {0, -1, INT32_MIN}) {
+    setBitmap(16, height);
+    EXPECT_EQ(load(kSmall), RESULT_OK) << height;
+    EXPECT_TRUE(host_.deliveries.empty()) << height;
+    // After the seek to the data nothing is read.
+    const std::vector<TkCall> log = calls();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3].service, TK_FILE_SEEK) << height;
+    EXPECT_EQ(log[log.size() - 3].b, dataOffsetOf(kSmall)) << height;
+    EXPECT_EQ(palette(), kWhiteBlack) << height;
+  }
+}
+
+TEST_F(LoadTest, OrientationIsSetToTopDown) {
+  bitmap_.put(raw::kBitmapOrientation, 6);
+  putFile(kFile, kSmall);
+  ASSERT_EQ(load(), RESULT_OK);
+  EXPECT_EQ(flags(), (std::vector<int32_t>{7, 11}))
+      << "rows counted by the height once the code is 1";
+  expectBitmapPrepared();
+}
+
+TEST_F(LoadTest, StoredRowCountIsReadAfreshForEveryRow) {
+  // A host that turns its bitmap to code 8 during row 0: from then on the
+  // width (2) is the stored-row count, so row 1 is the last; the loop still
+  // runs over the height.
+  setBitmap(2, 4);
+  host_.reorientIndex = 0;
+  host_.newOrientation = 8;
+  putFile(kFile, xbmFile(2, 4, " 1, 2, 3, 0 };\n"));
+  ASSERT_EQ(load(), RESULT_OK);
+  EXPECT_EQ(rows(), (std::vector<Bytes>{{0x80}, {0x40}, {0xc0}, {0x00}}));
+  EXPECT_EQ(flags(), (std::vector<int32_t>{7, 11, 3, 3}));
+}
+
+// --- Failures: what is released and what stays set ----------------------
+
+TEST_F(LoadTest, NoFileNameTouchesNothing) {
+  request_.put<const char *>(raw::kLoadFileName, nullptr);
+  putFile(kFile, kSmall);
+  EXPECT_EQ(load(), ERR_NO_FILE_NAME);
+  EXPECT_EQ(tkLogCount(), 0u);
+  EXPECT_TRUE(host_.deliveries.empty());
+  expectBitmapUntouched();
+}
+
+TEST_F(LoadTest, NullBitmapOrCallbackIsBadBufferBeforeAnyKernelCall) {
+  putFile(kFile, kSmall);
+  request_.put<void *>(raw::kLoadBitmap, nullptr);
+  EXPECT_EQ(load(), ERR_BAD_BUFFER);
+  EXPECT_EQ(tkLogCount(), 0u);
+
+  request_.put<void *>(raw::kLoadBitmap, bitmap_.bytes);
+  request_.put<void *>(raw::kLoadRowCallback, nullptr);
+  EXPECT_EQ(load(), ERR_BAD_BUFFER);
+  EXPECT_EQ(tkLogCount(), 0u);
+  expectBitmapUntouched();
+}
+
+TEST_F(LoadTest, FileThatCannotBeOpenedTouchesNothing) {
+  EXPECT_EQ(load(), ERR_FILE_OPEN);
+  EXPECT_EQ(serviceSequence(), (std::vector<int32_t>{TK_FILE_OPEN}));
+  expectBitmapUntouched();
+}
+
+TEST_F(LoadTest, HeaderFailureClosesTheFileAndLeavesThePaletteUntouched) {
+  struct Case {
+    std::string file;
+    int32_t result;
+  };
+  const Case cases[] = {
+      {"", ERR_BAD_DATA},
+      {"P4\n16 2\n\x01\x80\xff\x00", ERR_BAD_DATA},
+      {"#define icon_width 16\n#define icon_height 2\n", ERR_BAD_DATA},
+      {xbmFile(0, 2, " 0x01 };\n"), ERR_INVALID_FORMAT},
+      {"#define icon_width 8\n#define icon_height 1\n"
+       "static unsigned long icon_bits[] = { 0x01 };\n",
+       ERR_INVALID_FORMAT},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(load(c.file), c.result) << c.file;
+    expectBitmapUntouched();
+    EXPECT_TRUE(host_.deliveries.empty());
+    EXPECT_EQ(calls().back().service, TK_FILE_CLOSE) << c.file;
+    EXPECT_EQ(tkOpenHandles(), 0u);
+    EXPECT_EQ(tkLiveAllocations(), 0u);
+  }
+}
+
+TEST_F(LoadTest, RefusedRowBufferIsFailureWithThePaletteSet) {
+  putFile(kFile, kSmall);
+  ASSERT_EQ(load(), RESULT_OK);
+  // The row buffer is the first allocation after the palette.
+  const long p = paletteCallIndex();
+  ASSERT_GE(p, 0);
+  size_t allocsBefore = 0;
+  for (long i = 0; i < p; ++i)
+    allocsBefore += tkLogAt(static_cast<size_t>(i)).service == TK_MEM_ALLOC;
+
+  reset(kSmall);
+  tkFailCall(TK_MEM_ALLOC, allocsBefore + 1, 0);
+  EXPECT_EQ(load(), ERR_FAILURE);
+  expectBitmapPrepared();
+  EXPECT_TRUE(host_.deliveries.empty());
+  const std::vector<TkCall> log = calls();
+  EXPECT_EQ(log[log.size() - 2].service, TK_MEM_ALLOC);
+  EXPECT_EQ(log.back().service, TK_FILE_CLOSE) << "no seek to the data";
+}
+
+TEST_F(LoadTest, NegativeRowSizeIsFailureWithoutAnAllocation) {
+  // Widths below -14 make (width + 7) / 8 negative: no allocation is asked
+  // for, the palette stays set and the file is closed.
+  for (int32_t width : {-15, -16, -1000, INT32_MIN}) {
+    setBitmap(width, 2);
+    EXPECT_EQ(load(kSmall), ERR_FAILURE) << width;
+    const long p = paletteCallIndex();
+    ASSERT_GE(p, 0) << width;
+    EXPECT_FALSE(calledFrom(static_cast<size_t>(p), TK_MEM_ALLOC)) << width;
+    EXPECT_EQ(calls().back().service, TK_FILE_CLOSE) << width;
+    expectBitmapPrepared();
+    EXPECT_TRUE(host_.deliveries.empty());
+    EXPECT_EQ(tkOpenHandles(), 0u);
+  }
+}
+
+TEST_F(LoadTest, FailedSeekToTheDataReleasesTheBufferAndTheFile) {
+  putFile(kFile, kSmall);
+  ASSERT_EQ(load(), RESULT_OK);
+  const long p = paletteCallIndex();
+  ASSERT_GE(p, 0);
+  size_t seeksBefore = 0;
+  for (long i = 0; i < p; ++i)
+    seeksBefore += tkLogAt(static_cast<size_t>(i)).service == TK_FILE_SEEK;
+
+  reset(kSmall);
+  tkFailCall(TK_FILE_SEEK, seeksBefore + 1, 0);
+  EXPECT_EQ(load(), ERR_FILE_SEEK);
+  EXPECT_TRUE(host_.deliveries.empty());
+  expectBitmapPrepared();
+  const std::vector<TkCall> log = calls();
+  ASSERT_GE(log.size(), 3u);
+  EXPECT_EQ(log[log.size() - 3].service, TK_FILE_SEEK);
+  EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
+  EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
+}
+
+TEST_F(LoadTest, RowThatCannotBeDecodedEndsTheLoadAfterEarlierRows) {
+  setBitmap(8, 3);
+  EXPECT_EQ(load(xbmFile(8, 3, " 0x01,\n 0x02,\n \x80 };\n")), ERR_BAD_DATA);
+  EXPECT_EQ(rows(), (std::vector<Bytes>{{0x80}, {0x40}}));
+  expectBitmapPrepared();
+}
+
+TEST_F(LoadTest, RefusedRowStopsTheLoadWithTheCallbacksCode) {
+  for (int32_t refused : {0, 1}) {
+    reset(kSmall);
+    host_.refuseIndex = refused;
+    host_.refusal = -42;
+    EXPECT_EQ(load(), -42) << refused;
+    ASSERT_EQ(host_.deliveries.size(), static_cast<size_t>(refused) + 1);
+    // Nothing is read after the refusal: the buffer goes back and the file
+    // is closed.
+    const std::vector<TkCall> log = calls();
+    EXPECT_EQ(host_.deliveries.back().kernelCallsBefore, log.size() - 2);
+    EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
+    EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
+    expectBitmapPrepared();
+  }
+}
+
+TEST_F(LoadTest, AnyResultOtherThanOkStopsTheLoad) {
+  // RESULT_OK is 1; 0 and positive codes are refusals too.
+  for (int32_t refusal : {0, 2, int32_t{ERR_BAD_DATA}}) {
+    reset(kSmall);
+    host_.refuseIndex = 0;
+    host_.refusal = refusal;
+    EXPECT_EQ(load(), refusal);
+    EXPECT_EQ(host_.deliveries.size(), 1u) << refusal;
+  }
+}
+
+TEST_F(LoadTest, PaletteAndCloseResultsAreNotLookedAt) {
+  putFile(kFile, kSmall);
+  tkFailCall(TK_SET_BITMAP_PALETTE, 1, 1);
+  tkFailCall(TK_FILE_CLOSE, 1, 1);
+  EXPECT_EQ(load(), RESULT_OK);
+  EXPECT_EQ(rows(), kSmallRows);
+  EXPECT_EQ(tkOpenHandles(), 0u);
+}
+
+// --- Fault injection ------------------------------------------------------
+
+// Every call of the allocator, the open, the reads and the seeks of a small
+// load fails in turn, once and from then on: the load reports that
+// service's failure, delivers only correct rows, and leaves nothing
+// allocated or open.
+TEST_F(LoadTest, EveryKernelFailureIsReportedAndReleasesEverything) {
+  putFile(kFile, kSmall);
+  ASSERT_EQ(load(), RESULT_OK);
+  const long p = paletteCallIndex();
+  ASSERT_GE(p, 0);
+  size_t allocsBeforePalette = 0;
+  for (long i = 0; i < p; ++i)
+    allocsBeforePalette +=
+        tkLogAt(static_cast<size_t>(i)).service == TK_MEM_ALLOC;
+
+  struct Service {
+    int32_t service;
+    int32_t result;
+  };
+  const Service services[] = {{TK_MEM_ALLOC, ERR_NO_MEMORY},
+                              {TK_FILE_OPEN, ERR_FILE_OPEN},
+                              {TK_FILE_READ, ERR_FILE_READ},
+                              {TK_FILE_SEEK, ERR_FILE_SEEK}};
+  for (const Service &s : services) {
+    reset(kSmall);
+    ASSERT_EQ(load(), RESULT_OK);
+    const size_t count = tkCallCount(s.service);
+    ASSERT_GT(count, 0u) << s.service;
+
+    for (size_t nth = 1; nth <= count; ++nth) {
+      for (int persistent = 0; persistent < 2; ++persistent) {
+        SCOPED_TRACE(::testing::Message()
+                     << "service " << s.service << " call " << nth
+                     << (persistent ? " onwards" : " once"));
+        reset(kSmall);
+        tkFailCall(s.service, nth, persistent);
+        const int32_t result = load();
+        int32_t expected = s.result;
+        // The row buffer is the allocation after the palette.
+        if (s.service == TK_MEM_ALLOC && nth > allocsBeforePalette)
+          expected = ERR_FAILURE;
+        EXPECT_EQ(result, expected);
+        EXPECT_EQ(tkLiveAllocations(), 0u);
+        EXPECT_EQ(tkOpenHandles(), 0u);
+        ASSERT_LE(host_.deliveries.size(), kSmallRows.size());
+        for (size_t r = 0; r < host_.deliveries.size(); ++r)
+          EXPECT_EQ(host_.deliveries[r].row, kSmallRows[r]) << "row " << r;
+        // The palette is set exactly when the header was read.
+        const bool headerRead = paletteCallIndex() >= 0;
+        EXPECT_EQ(palette().empty(), !headerRead);
+        if (!headerRead)
+          expectBitmapUntouched();
+      }
+    }
+  }
+}
+
+} // namespace
