@@ -1,0 +1,57 @@
+// Images as the tool moves them: one row at a time, never the whole image.
+//
+// A row is (width + 7) / 8 bytes, the leftmost pixel in the most significant
+// bit, 1 = black, the unused low bits of the last byte 0. Sources either
+// hand out rows on request (pull) or, like the filter's load, deliver them
+// all in one call (push); sinks take rows in order from the top.
+#ifndef XBM_HOST_TOOL_IMAGE_H
+#define XBM_HOST_TOOL_IMAGE_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <functional>
+#include <string>
+
+struct ImageSize {
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// Bytes in one row of `width` pixels.
+inline size_t rowBytes(int32_t width) {
+  return width <= 0 ? 0 : (static_cast<size_t>(width) + 7) / 8;
+}
+
+// Clears the bits past the last pixel of a row.
+inline void clearPadding(uint8_t *row, int32_t width) {
+  const int spare = static_cast<int>(rowBytes(width) * 8 - width);
+  if (spare > 0)
+    row[rowBytes(width) - 1] &= static_cast<uint8_t>(0xFF << spare);
+}
+
+class RowSink {
+public:
+  virtual ~RowSink() = default;
+  virtual void begin(ImageSize size) = 0;
+  virtual void row(const uint8_t *row) = 0;
+  // After the last row: the image is complete (throws when it cannot be).
+  virtual void end() = 0;
+};
+
+// Called after every row with the number of rows done so far.
+using RowProgress = std::function<void(int32_t rowsDone)>;
+
+class RowSource {
+public:
+  virtual ~RowSource() = default;
+  virtual ImageSize size() const = 0;
+  // Pull sources hand out the next row with readRow; others override
+  // pushAll.
+  virtual bool pulls() const = 0;
+  virtual void readRow(uint8_t *row) = 0;
+  // Delivers every row to `sink` (begin, rows, end).
+  virtual void pushAll(RowSink &sink, const RowProgress &progress);
+};
+
+#endif

@@ -1,0 +1,114 @@
+#include "host/tool/kernel_stream.h"
+
+#include <string.h>
+
+#include "filter/result_codes.h"
+#include "host/tool/errors.h"
+#include "host/tool/platform.h"
+#include "kernel/services.h"
+
+namespace {
+constexpr size_t kBufferSize = 64 * 1024;
+}
+
+KernelHandle::KernelHandle(const std::string &path, int32_t flags, int32_t mode)
+    : handle_(FileOpen(path.c_str(), flags, mode)) {}
+
+KernelHandle::~KernelHandle() {
+  close();
+}
+
+bool KernelHandle::close() {
+  if (handle_ < 0)
+    return true;
+  const int32_t result = FileClose(handle_);
+  handle_ = -1;
+  return result >= 0;
+}
+
+KernelInput::KernelInput(const std::string &path)
+    : path_(path), file_(path, KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ),
+      buffer_(kBufferSize) {
+  if (!file_.ok())
+    throw ToolError(path_, ERR_FILE_OPEN,
+                    "cannot open the file (" + platform::lastErrorText() + ")");
+}
+
+bool KernelInput::refill() {
+  const int32_t n =
+      FileRead(file_.get(), buffer_.data(), static_cast<uint32_t>(kBufferSize));
+  if (n < 0)
+    throw ToolError(path_, ERR_FILE_READ);
+  pos_ = 0;
+  end_ = static_cast<size_t>(n);
+  return n > 0;
+}
+
+size_t KernelInput::read(void *bytes, size_t count) {
+  unsigned char *out = static_cast<unsigned char *>(bytes);
+  size_t done = 0;
+  while (done < count) {
+    if (pos_ == end_ && !refill())
+      break;
+    const size_t take = end_ - pos_ < count - done ? end_ - pos_ : count - done;
+    memcpy(out + done, buffer_.data() + pos_, take);
+    pos_ += take;
+    done += take;
+  }
+  return done;
+}
+
+KernelOutput::KernelOutput(const std::string &path, int32_t extraFlags)
+    : path_(path), file_(path,
+                         KERNEL_OPEN_WRITE_ONLY | KERNEL_OPEN_CREATE |
+                             KERNEL_OPEN_TRUNCATE | extraFlags,
+                         KERNEL_MODE_READ | KERNEL_MODE_WRITE),
+      buffer_(kBufferSize) {
+  if (!file_.ok())
+    throw ToolError(path_, ERR_FILE_OPEN,
+                    "cannot create the file (" + platform::lastErrorText() +
+                        ")");
+}
+
+void KernelOutput::flush() {
+  size_t done = 0;
+  while (done < used_) {
+    const int32_t n = FileWrite(file_.get(), buffer_.data() + done,
+                                static_cast<uint32_t>(used_ - done));
+    if (n <= 0)
+      throw ToolError(path_, ERR_FILE_WRITE,
+                      "cannot write the file (" + platform::lastErrorText() +
+                          ")");
+    done += static_cast<size_t>(n);
+  }
+  used_ = 0;
+}
+
+void KernelOutput::write(const void *bytes, size_t count) {
+  const unsigned char *in = static_cast<const unsigned char *>(bytes);
+  while (count > 0) {
+    if (used_ == buffer_.size())
+      flush();
+    const size_t take =
+        buffer_.size() - used_ < count ? buffer_.size() - used_ : count;
+    memcpy(buffer_.data() + used_, in, take);
+    used_ += take;
+    in += take;
+    count -= take;
+  }
+}
+
+void KernelOutput::finish() {
+  flush();
+  if (!file_.close())
+    throw ToolError(path_, ERR_FILE_WRITE,
+                    "cannot close the file (" + platform::lastErrorText() +
+                        ")");
+}
+
+void StandardOutput::write(const void *bytes, size_t count) {
+  if (!platform::writeStandardOutput(bytes, count))
+    throw ToolError("-", ERR_FILE_WRITE,
+                    "cannot write to standard output (" +
+                        platform::lastErrorText() + ")");
+}

@@ -1,0 +1,95 @@
+// Byte streams over files opened through the kernel, and over standard
+// output. Reads and writes are buffered here, in the tool; the kernel stays
+// unbuffered.
+#ifndef XBM_HOST_TOOL_KERNEL_STREAM_H
+#define XBM_HOST_TOOL_KERNEL_STREAM_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+// A kernel file handle, closed on destruction.
+class KernelHandle {
+public:
+  KernelHandle() = default;
+  KernelHandle(const std::string &path, int32_t flags, int32_t mode);
+  ~KernelHandle();
+  KernelHandle(const KernelHandle &) = delete;
+  KernelHandle &operator=(const KernelHandle &) = delete;
+
+  bool ok() const { return handle_ >= 0; }
+  int32_t get() const { return handle_; }
+  // Closes now; false when the kernel reports a failed close.
+  bool close();
+
+private:
+  int32_t handle_ = -1;
+};
+
+// Reads a file from its start. Failures throw ToolError naming the file.
+class KernelInput {
+public:
+  explicit KernelInput(const std::string &path);
+  const std::string &path() const { return path_; }
+  // Next byte, or -1 at the end of the file.
+  int next() {
+    if (pos_ == end_ && !refill())
+      return -1;
+    return buffer_[pos_++];
+  }
+  // Up to `count` bytes; fewer only at the end of the file.
+  size_t read(void *bytes, size_t count);
+  int32_t handle() const { return file_.get(); }
+
+private:
+  bool refill();
+
+  std::string path_;
+  KernelHandle file_;
+  std::vector<unsigned char> buffer_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+// Where an encoder's bytes go.
+class ByteOutput {
+public:
+  virtual ~ByteOutput() = default;
+  virtual void write(const void *bytes, size_t count) = 0;
+  // Everything written has reached its destination (throws otherwise).
+  virtual void finish() = 0;
+  virtual const std::string &name() const = 0;
+};
+
+// A file created through the kernel: by default a new or emptied file;
+// `flags` may ask for more (KERNEL_OPEN_EXCLUSIVE: it must not exist).
+class KernelOutput : public ByteOutput {
+public:
+  explicit KernelOutput(const std::string &path, int32_t extraFlags = 0);
+  void write(const void *bytes, size_t count) override;
+  void finish() override; // flushes and closes
+  const std::string &name() const override { return path_; }
+
+private:
+  void flush();
+
+  std::string path_;
+  KernelHandle file_;
+  std::vector<unsigned char> buffer_;
+  size_t used_ = 0;
+};
+
+// Standard output, shown as "-" in messages.
+class StandardOutput : public ByteOutput {
+public:
+  void write(const void *bytes, size_t count) override;
+  void finish() override {}
+  const std::string &name() const override { return name_; }
+
+private:
+  std::string name_ = "(standard output)";
+};
+
+#endif

@@ -1,0 +1,46 @@
+// PNG through libpng, one row at a time.
+//
+// In: any bit depth and colour type. A pixel is black when its luminance
+// (0.299 R + 0.587 G + 0.114 B, after compositing over white by its alpha)
+// is below half of full scale; so a fully transparent pixel is white. Gamma
+// and colour-space chunks are not applied. Interlaced images are the one
+// case that is read whole, since their rows arrive in passes.
+// Out: a 1-bit greyscale image (PNG 0 is black), not interlaced.
+#ifndef XBM_HOST_TOOL_PNG_IO_H
+#define XBM_HOST_TOOL_PNG_IO_H
+
+#include <memory>
+
+#include "host/tool/image.h"
+#include "host/tool/kernel_stream.h"
+
+class PngSource : public RowSource {
+public:
+  explicit PngSource(const std::string &path);
+  ~PngSource() override;
+  ImageSize size() const override { return size_; }
+  bool pulls() const override { return true; }
+  void readRow(uint8_t *row) override;
+
+  struct State;
+
+private:
+  std::unique_ptr<State> state_;
+  ImageSize size_;
+};
+
+class PngSink : public RowSink {
+public:
+  explicit PngSink(ByteOutput &out);
+  ~PngSink() override;
+  void begin(ImageSize size) override;
+  void row(const uint8_t *row) override;
+  void end() override;
+
+  struct State;
+
+private:
+  std::unique_ptr<State> state_;
+};
+
+#endif

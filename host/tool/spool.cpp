@@ -1,0 +1,25 @@
+#include "host/tool/spool.h"
+
+#include "filter/result_codes.h"
+#include "host/tool/errors.h"
+#include "kernel/services.h"
+
+Spool::Spool(const std::string &path)
+    : path_(path), out_(new KernelOutput(path, KERNEL_OPEN_EXCLUSIVE)) {}
+
+void Spool::row(const uint8_t *row) {
+  out_->write(row, rowBytes(size_.width));
+}
+
+void Spool::end() {
+  out_->finish();
+  out_.reset();
+  in_.reset(new KernelInput(path_));
+}
+
+void Spool::readRow(uint8_t *row) {
+  const size_t bytes = rowBytes(size_.width);
+  if (in_ == nullptr || in_->read(row, bytes) != bytes)
+    throw ToolError(path_, ERR_FILE_READ,
+                    "cannot read back the rows of a temporary file");
+}

@@ -1,0 +1,350 @@
+#include "host/tool/xbm_filter.h"
+
+#include <string.h>
+
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "filter/result_codes.h"
+#include "host/kernel/corvane_kernel.h"
+#include "host/tool/errors.h"
+#include "host/tool/kernel_stream.h"
+#include "host/tool/platform.h"
+
+using namespace host_records;
+
+#ifndef XBM_TOOL_FILTER_DIRS
+#define XBM_TOOL_FILTER_DIRS "../lib"
+#endif
+
+namespace {
+
+// XBM_TOOL_FILTER_DIRS: folders relative to the tool's own, separated by "|".
+
+// Ordinals of the exports, for systems that bind by number.
+enum { kOrdinalInfo = 100, kOrdinalLoad = 101, kOrdinalSave = 102 };
+
+// The filter's save reads one byte of the colour record PrepareRows hands
+// back: at or above 0x7F, pixel value 1 is written as a set bit (black, as
+// the load reads it); below, every byte is inverted. The rest of the record
+// is the host's and unused here.
+constexpr size_t kColourRecordSize = 16;
+constexpr size_t kColourRecordPolarity = 10;
+constexpr uint8_t kOneIsSetBit = 0xFF;
+
+std::vector<std::string> candidatePaths() {
+  std::vector<std::string> paths;
+  const std::string fromEnvironment = platform::environment("XBM_FILTER");
+  if (!fromEnvironment.empty()) {
+    paths.push_back(fromEnvironment);
+    return paths;
+  }
+  const std::string folder = platform::executableFolder();
+  const std::string name = platform::sharedLibraryName("xbmfilter");
+  const std::string dirs = XBM_TOOL_FILTER_DIRS;
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t stop = dirs.find('|', start);
+    if (stop == std::string::npos)
+      stop = dirs.size();
+    const std::string dir = dirs.substr(start, stop - start);
+    if (!dir.empty())
+      paths.push_back(folder + platform::pathSeparator() + dir +
+                      platform::pathSeparator() + name);
+    start = stop + 1;
+  }
+  return paths;
+}
+
+XbmFilter loadFilter() {
+  std::string reasons;
+  for (const std::string &path : candidatePaths()) {
+    if (!platform::fileExists(path)) {
+      reasons += "\n  " + path + ": not found";
+      continue;
+    }
+    std::string error;
+    const platform::Library library = platform::loadLibrary(path, error);
+    if (library.handle == nullptr) {
+      reasons += "\n  " + path + ": " + error;
+      continue;
+    }
+    XbmFilter filter;
+    filter.path = path;
+    filter.info = reinterpret_cast<InfoFunction>(
+        platform::findSymbol(library, "fltInfo", kOrdinalInfo));
+    filter.load = reinterpret_cast<LoadFunction>(
+        platform::findSymbol(library, "fltLoad", kOrdinalLoad));
+    filter.save = reinterpret_cast<SaveFunction>(
+        platform::findSymbol(library, "fltSave", kOrdinalSave));
+    if (filter.info == nullptr || filter.load == nullptr ||
+        filter.save == nullptr) {
+      reasons += "\n  " + path + ": lacks fltInfo, fltLoad or fltSave";
+      continue;
+    }
+    return filter;
+  }
+  throw ToolError(platform::sharedLibraryName("xbmfilter"), ERR_FILE_OPEN,
+                  "cannot load the XBM filter (set XBM_FILTER to its path)" +
+                      reasons);
+}
+
+// The host's bitmap: the record the filter and the kernel see, followed by
+// the tool's own state. The record comes first, so the BitmapDesc pointer a
+// callback receives leads back to the whole object.
+struct RowContext;
+struct HostBitmap {
+  alignas(8) unsigned char record[CORVANE_BITMAP_RECORD_SIZE];
+  RowContext *context;
+};
+
+HostBitmap *hostBitmap(const BitmapDesc *desc) {
+  return reinterpret_cast<HostBitmap *>(
+      const_cast<void *>(static_cast<const void *>(desc)));
+}
+BitmapDesc *descOf(HostBitmap &bitmap) {
+  return reinterpret_cast<BitmapDesc *>(bitmap.record);
+}
+
+// What the callbacks of one load or save share.
+struct RowContext {
+  std::string path;
+  ImageSize size;
+  RowSink *sink = nullptr;     // load
+  RowSource *source = nullptr; // save
+  const RowProgress *progress = nullptr;
+  std::vector<uint8_t> row;
+  unsigned char colours[kColourRecordSize] = {};
+  int32_t rowsDone = 0;
+  bool paletteChecked = false;
+  bool invert = false;
+  int32_t prepared = 0; // PrepareRows calls not yet released
+  std::exception_ptr error;
+};
+
+void initBitmap(HostBitmap &bitmap, RowContext &context) {
+  memset(bitmap.record, 0, sizeof bitmap.record);
+  bitmap.context = &context;
+  BitmapDesc *desc = descOf(bitmap);
+  setBitmapWidth(desc, context.size.width);
+  setBitmapHeight(desc, context.size.height);
+  setBitmapOrientation(desc, 1); // row 0 is the top row
+}
+
+int luminance(const uint8_t rgb[3]) {
+  return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];
+}
+
+// Pixel value 1 is black unless the palette the load set says it is the
+// lighter colour.
+bool oneIsLighter(const BitmapDesc *desc) {
+  if (corvaneBitmapColourCount(desc) < 2)
+    return false;
+  uint8_t zero[3], one[3];
+  corvaneBitmapColour(desc, 0, zero);
+  corvaneBitmapColour(desc, 1, one);
+  return luminance(one) > luminance(zero);
+}
+
+// Runs one row's work for a callback: counts the row and reports progress on
+// success; keeps any exception for the tool (none may cross the filter) and
+// answers with a failure code, which stops the filter.
+template <typename Work> int32_t rowStep(RowContext &c, Work &&work) {
+  try {
+    work();
+    ++c.rowsDone;
+    if (*c.progress)
+      (*c.progress)(c.rowsDone);
+    return RESULT_OK;
+  } catch (...) {
+    c.error = std::current_exception();
+    return ERR_FAILURE;
+  }
+}
+
+extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
+                                      const uint8_t *row, int32_t,
+                                      int32_t rowIndex, int32_t rowCount,
+                                      int32_t) {
+  RowContext &c = *hostBitmap(desc)->context;
+  return rowStep(c, [&] {
+    if (rowIndex != c.rowsDone || rowCount != 1 || c.rowsDone >= c.size.height)
+      throw ToolError(c.path, ERR_BAD_DATA,
+                      "the filter delivered row " + std::to_string(rowIndex) +
+                          " where row " + std::to_string(c.rowsDone) +
+                          " was due");
+    if (!c.paletteChecked) {
+      c.invert = oneIsLighter(desc);
+      c.paletteChecked = true;
+    }
+    const size_t bytes = rowBytes(c.size.width);
+    memcpy(c.row.data(), row, bytes);
+    if (c.invert)
+      for (size_t i = 0; i < bytes; ++i)
+        c.row[i] = static_cast<uint8_t>(~c.row[i]);
+    clearPadding(c.row.data(), c.size.width);
+    c.sink->row(c.row.data());
+  });
+}
+
+extern "C" int32_t XBM_CALL onPrepareRows(BitmapDesc *source,
+                                          BitmapDesc **prepared, int32_t,
+                                          int32_t *, uint8_t **rowBuffer,
+                                          int32_t, int32_t, int32_t,
+                                          void **colours) {
+  RowContext &c = *hostBitmap(source)->context;
+  // The source is already 1-bit: it is its own prepared bitmap.
+  *prepared = source;
+  *rowBuffer = c.row.data();
+  *colours = c.colours;
+  ++c.prepared;
+  return RESULT_OK;
+}
+
+extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
+                                       uint8_t *rowBuffer, int32_t rowIndex,
+                                       int32_t, int32_t, int32_t, int32_t,
+                                       void *) {
+  RowContext &c = *hostBitmap(source)->context;
+  return rowStep(c, [&] {
+    // Rows come from a stream: top to bottom, each once.
+    if (rowIndex != c.rowsDone || rowBuffer != c.row.data())
+      throw ToolError(c.path, ERR_BAD_DATA,
+                      "the filter asked for row " + std::to_string(rowIndex) +
+                          " where row " + std::to_string(c.rowsDone) +
+                          " was due");
+    c.source->readRow(rowBuffer);
+  });
+}
+
+extern "C" int32_t XBM_CALL onReleaseRows(BitmapDesc *source,
+                                          BitmapDesc **prepared, int32_t *,
+                                          uint8_t **rowBuffer, void **colours) {
+  RowContext &c = *hostBitmap(source)->context;
+  *prepared = nullptr;
+  *rowBuffer = nullptr;
+  *colours = nullptr;
+  --c.prepared;
+  return RESULT_OK;
+}
+
+std::string loadFailure(int32_t code) {
+  switch (code) {
+  case ERR_BAD_DATA:
+    return "the XBM data ends early or holds text that is not XBM";
+  case ERR_BAD_BUFFER:
+    return "the rows do not have the size the header gives";
+  default:
+    return resultWords(code);
+  }
+}
+
+} // namespace
+
+const XbmFilter &XbmFilter::get() {
+  static const XbmFilter filter = loadFilter();
+  return filter;
+}
+
+int32_t queryXbm(const XbmFilter &filter, const std::string &path,
+                 XbmInfo &info) {
+  KernelHandle file(path, KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ);
+  if (!file.ok())
+    throw ToolError(path, ERR_FILE_OPEN,
+                    "cannot open the file (" + platform::lastErrorText() + ")");
+  alignas(8) unsigned char request[kInfoRequestSize] = {};
+  alignas(8) unsigned char record[kFileInfoSize] = {};
+  InfoRequest *r = reinterpret_cast<InfoRequest *>(request);
+  FileInfo *f = reinterpret_cast<FileInfo *>(record);
+  setInfoFileHandle(r, file.get());
+  setInfoFileInfo(r, f);
+  const int32_t result = filter.info(r);
+  if (result == RESULT_OK) {
+    info.format = fileInfoFormat(f);
+    info.width = fileInfoWidth(f);
+    info.height = fileInfoHeight(f);
+    info.bitsPerPixel = fileInfoBitsPerPixel(f);
+    info.imageSize = fileInfoImageSize(f);
+  }
+  return result;
+}
+
+XbmSource::XbmSource(const XbmFilter &filter, const std::string &path)
+    : filter_(filter), path_(path) {
+  XbmInfo info;
+  const int32_t result = queryXbm(filter_, path_, info);
+  if (result != RESULT_OK)
+    throw ToolError(path_, result);
+  size_.width = info.width;
+  size_.height = info.height;
+}
+
+void XbmSource::readRow(uint8_t *) {
+  throw ToolError(path_, ERR_FAILURE, "XBM rows are pushed, not pulled");
+}
+
+void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
+  RowContext context;
+  context.path = path_;
+  context.size = size_;
+  context.sink = &sink;
+  context.progress = &progress;
+  context.row.resize(rowBytes(size_.width) + 1);
+  std::unique_ptr<HostBitmap> bitmap(new HostBitmap);
+  initBitmap(*bitmap, context);
+
+  alignas(8) unsigned char request[kLoadRequestSize] = {};
+  LoadRequest *r = reinterpret_cast<LoadRequest *>(request);
+  setLoadFileName(r, path_.c_str());
+  setLoadBitmap(r, descOf(*bitmap));
+  setLoadRowCallback(r, &onLoadRow);
+
+  sink.begin(size_);
+  const int32_t result = filter_.load(r);
+  if (context.error)
+    std::rethrow_exception(context.error);
+  if (result != RESULT_OK)
+    throw ToolError(path_, result, loadFailure(result));
+  if (context.rowsDone != size_.height)
+    throw ToolError(path_, ERR_BAD_DATA,
+                    "the filter delivered " + std::to_string(context.rowsDone) +
+                        " of " + std::to_string(size_.height) + " rows");
+  sink.end();
+}
+
+void saveXbm(const XbmFilter &filter, RowSource &source,
+             const std::string &name, const std::string &shownName,
+             const RowProgress &progress) {
+  RowContext context;
+  context.path = shownName;
+  context.size = source.size();
+  context.source = &source;
+  context.progress = &progress;
+  context.row.resize(rowBytes(context.size.width) + 1);
+  context.colours[kColourRecordPolarity] = kOneIsSetBit;
+  std::unique_ptr<HostBitmap> bitmap(new HostBitmap);
+  initBitmap(*bitmap, context);
+
+  alignas(8) unsigned char request[kSaveRequestSize] = {};
+  SaveRequest *r = reinterpret_cast<SaveRequest *>(request);
+  setSaveFileName(r, name.c_str());
+  setSaveBitmap(r, descOf(*bitmap));
+  setSaveBitsPerPixel(r, 1);
+  setSavePrepareRows(r, &onPrepareRows);
+  setSaveReleaseRows(r, &onReleaseRows);
+  setSaveFetchRow(r, &onFetchRow);
+
+  const int32_t result = filter.save(r);
+  if (context.error)
+    std::rethrow_exception(context.error);
+  if (result != RESULT_OK)
+    throw ToolError(shownName, result);
+  if (context.rowsDone != context.size.height)
+    throw ToolError(shownName, ERR_FILE_WRITE,
+                    "the filter saved " + std::to_string(context.rowsDone) +
+                        " of " + std::to_string(context.size.height) + " rows");
+  if (context.prepared != 0)
+    throw ToolError(shownName, ERR_FAILURE,
+                    "the filter did not release its rows");
+}
