@@ -173,6 +173,18 @@ protected:
     }
     return at;
   }
+  // Calls of `service` made before the palette is set, in a clean load of
+  // kSmall.
+  size_t callsBeforePalette(int32_t service) {
+    reset(kSmall);
+    EXPECT_EQ(load(), RESULT_OK);
+    const long p = paletteCallIndex();
+    EXPECT_GE(p, 0);
+    size_t n = 0;
+    for (long i = 0; i < p; ++i)
+      n += tkLogAt(static_cast<size_t>(i)).service == service;
+    return n;
+  }
   // Whether the log from `from` on holds a call of `service`.
   static bool calledFrom(size_t from, int32_t service) {
     const std::vector<TkCall> log = calls();
@@ -289,31 +301,26 @@ void PrintTo(const FileCase &c, std::ostream *os) {
   *os << c.name;
 }
 
-// Byte `v` with its bit order reversed, done bit by bit.
-uint8_t reversed(unsigned v) {
-  uint8_t r = 0;
-  for (int k = 0; k < 8; ++k)
-    if (v & (1u << k))
-      r = static_cast<uint8_t>(r | (0x80u >> k));
-  return r;
-}
-
+// A data line of 302 characters (two spaces, 60 values of 5), which the
+// line reader cuts after the last comma within its first 255 bytes, in the
+// middle of the next value; as rows of 3 bytes.
 std::string longDataLine(std::vector<Bytes> *rows) {
-  // 60 values of 5 characters: a 300-character line, cut by the line reader
-  // after a comma within its first 255 bytes.
-  std::string line;
+  // Values and their bit reversals.
+  const uint8_t kPairs[][2] = {{0x01, 0x80}, {0x02, 0x40}, {0x0f, 0xf0},
+                               {0xf0, 0x0f}, {0x3c, 0x3c}, {0x13, 0xc8},
+                               {0xff, 0xff}, {0x00, 0x00}};
+  std::string line = "  ";
+  Bytes row;
   for (int i = 0; i < 60; ++i) {
+    const uint8_t *pair = kPairs[(i * 3) % 8];
     char value[8];
-    snprintf(value, sizeof value, "0x%02x,", (i * 4 + 1) & 0xFF);
+    snprintf(value, sizeof value, "0x%02x,", pair[0]);
     line += value;
-  }
-  // Rows of 3 bytes.
-  for (int r = 0; r < 20; ++r) {
-    Bytes row;
-    for (int k = 0; k < 3; ++k)
-      row.push_back(
-          reversed(static_cast<unsigned>((r * 3 + k) * 4 + 1) & 0xFF));
-    rows->push_back(row);
+    row.push_back(pair[1]);
+    if (row.size() == 3) {
+      rows->push_back(row);
+      row.clear();
+    }
   }
   return line;
 }
@@ -545,15 +552,8 @@ TEST_F(LoadTest, HeaderFailureClosesTheFileAndLeavesThePaletteUntouched) {
 }
 
 TEST_F(LoadTest, RefusedRowBufferIsFailureWithThePaletteSet) {
-  putFile(kFile, kSmall);
-  ASSERT_EQ(load(), RESULT_OK);
   // The row buffer is the first allocation after the palette.
-  const long p = paletteCallIndex();
-  ASSERT_GE(p, 0);
-  size_t allocsBefore = 0;
-  for (long i = 0; i < p; ++i)
-    allocsBefore += tkLogAt(static_cast<size_t>(i)).service == TK_MEM_ALLOC;
-
+  const size_t allocsBefore = callsBeforePalette(TK_MEM_ALLOC);
   reset(kSmall);
   tkFailCall(TK_MEM_ALLOC, allocsBefore + 1, 0);
   EXPECT_EQ(load(), ERR_FAILURE);
@@ -581,14 +581,8 @@ TEST_F(LoadTest, NegativeRowSizeIsFailureWithoutAnAllocation) {
 }
 
 TEST_F(LoadTest, FailedSeekToTheDataReleasesTheBufferAndTheFile) {
-  putFile(kFile, kSmall);
-  ASSERT_EQ(load(), RESULT_OK);
-  const long p = paletteCallIndex();
-  ASSERT_GE(p, 0);
-  size_t seeksBefore = 0;
-  for (long i = 0; i < p; ++i)
-    seeksBefore += tkLogAt(static_cast<size_t>(i)).service == TK_FILE_SEEK;
-
+  // The seek to the data is the first seek after the palette.
+  const size_t seeksBefore = callsBeforePalette(TK_FILE_SEEK);
   reset(kSmall);
   tkFailCall(TK_FILE_SEEK, seeksBefore + 1, 0);
   EXPECT_EQ(load(), ERR_FILE_SEEK);
@@ -652,14 +646,7 @@ TEST_F(LoadTest, PaletteAndCloseResultsAreNotLookedAt) {
 // service's failure, delivers only correct rows, and leaves nothing
 // allocated or open.
 TEST_F(LoadTest, EveryKernelFailureIsReportedAndReleasesEverything) {
-  putFile(kFile, kSmall);
-  ASSERT_EQ(load(), RESULT_OK);
-  const long p = paletteCallIndex();
-  ASSERT_GE(p, 0);
-  size_t allocsBeforePalette = 0;
-  for (long i = 0; i < p; ++i)
-    allocsBeforePalette +=
-        tkLogAt(static_cast<size_t>(i)).service == TK_MEM_ALLOC;
+  const size_t allocsBeforePalette = callsBeforePalette(TK_MEM_ALLOC);
 
   struct Service {
     int32_t service;
