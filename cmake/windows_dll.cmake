@@ -1,0 +1,33 @@
+# The filter as a Windows DLL; included by the root CMakeLists.txt in WIN32
+# builds, after the xbmfilter target.
+#
+# Exports: filter/xbmfilter.def is the export table (DllMain at 1, fltInfo,
+# fltLoad, fltSave at 100 to 102, bare names). Imports: the kernel services
+# by ordinal only, through an import library made from kernel/
+# corvane_kernel.def, so that any kernel DLL of that name with those ordinals
+# serves. The filter needs no GCC run-time DLL: libgcc and libstdc++ are
+# linked in (and the filter uses next to nothing of them).
+
+set(XBM_KERNEL_DEF ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def)
+set(XBM_KERNEL_IMPORTS ${CMAKE_BINARY_DIR}/lib/libcorvane_kernel_imports.a)
+add_custom_command(OUTPUT ${XBM_KERNEL_IMPORTS}
+  COMMAND ${CMAKE_DLLTOOL} --input-def ${XBM_KERNEL_DEF}
+    --output-lib ${XBM_KERNEL_IMPORTS}
+  DEPENDS ${XBM_KERNEL_DEF}
+  COMMENT "Kernel import library (services by ordinal)")
+add_custom_target(corvane_kernel_imports DEPENDS ${XBM_KERNEL_IMPORTS})
+
+set(XBM_FILTER_DEF ${CMAKE_SOURCE_DIR}/filter/xbmfilter.def)
+set_target_properties(xbmfilter PROPERTIES PREFIX "")
+target_sources(xbmfilter PRIVATE ${XBM_FILTER_DEF})
+add_dependencies(xbmfilter corvane_kernel_imports)
+target_link_libraries(xbmfilter PRIVATE ${XBM_KERNEL_IMPORTS})
+target_link_options(xbmfilter PRIVATE -Wl,--kill-at -static-libstdc++)
+
+# The linker's own import library carries the bare names, but programs that
+# link the filter call the stdcall symbols (fltInfo@4): remake it from the
+# module-definition file, binding those symbols to the bare names.
+add_custom_command(TARGET xbmfilter POST_BUILD
+  COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${XBM_FILTER_DEF}
+    --output-lib $<TARGET_LINKER_FILE:xbmfilter>
+  COMMENT "Filter import library")

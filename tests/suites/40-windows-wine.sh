@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# 32-bit Windows build (mingw-w64 cross compiler): the filter as a DLL with
+# its own export table, the kernels as DLLs serving the services by ordinal,
+# every test program run under Wine, and the DLLs' export and import tables
+# checked with objdump.
+set -euo pipefail
+. tests/build_lib.sh
+name=windows-i686
+build=build/$name
+mkdir -p "$build"
+
+# A private, quiet Wine: its own prefix under the build folder, no debug
+# output, no display, no offer to install Mono or Gecko.
+export WINEPREFIX="$PWD/$build/wineprefix"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "initialising the Wine prefix (first run only)"
+  wineboot -i >"$build.wineboot.log" 2>&1 || { cat "$build.wineboot.log"; exit 1; }
+  wineserver -w
+fi
+
+build_and_test "$name" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+# --- The tables as objdump reads them --------------------------------------
+objdump=i686-w64-mingw32-objdump
+failed=0
+fail() {
+  echo "objdump check failed: $*"
+  failed=1
+}
+
+# Ordinals with an entry in a DLL's export address table, in order.
+export_ordinals() {
+  $objdump -p "$1" | awk '/^Export Address Table --/ { on = 1; next }
+    on && /^$/ { exit }
+    on { sub(/.*\+base\[ */, ""); sub(/\].*/, ""); printf "%s ", $0 }'
+}
+# Names in a DLL's export name table, sorted.
+export_names() {
+  $objdump -p "$1" | awk '/^\[Ordinal\/Name Pointer\] Table/ { on = 1; next }
+    on && /^$/ { exit }
+    on { print $NF }' | sort | tr '\n' ' '
+}
+# Modules a DLL imports from, sorted.
+import_modules() {
+  $objdump -p "$1" | awk '/DLL Name:/ { print $3 }' | sort | tr '\n' ' '
+}
+# A module's import entries ("ordinal name"; name <none> when by ordinal).
+imports_from() {
+  $objdump -p "$1" | awk -v m="$2" '/DLL Name:/ { on = ($3 == m); next }
+    on && /Hint\/Ord/ { next }
+    on && /^$/ { on = 0 }
+    on { print $2, $3 }'
+}
+
+filter=$build/bin/xbmfilter.dll
+kernel=$build/bin/corvane_kernel.dll
+echo "--- $filter"
+$objdump -p "$filter" | sed -n '/^Export Address Table --/,/^$/p;/^\[Ordinal\/Name Pointer\]/,/^$/p'
+$objdump -p "$filter" | grep 'DLL Name:'
+imports_from "$filter" corvane_kernel.dll | sed 's/^/    corvane_kernel.dll ordinal /'
+echo "--- $kernel"
+$objdump -p "$kernel" | sed -n '/^Export Address Table --/,/^$/p;/^\[Ordinal\/Name Pointer\]/,/^$/p'
+
+services="126 188 189 190 191 192 282 283 "
+[ "$(export_ordinals "$filter")" = "1 100 101 102 " ] ||
+  fail "filter export ordinals: $(export_ordinals "$filter")"
+[ "$(export_names "$filter")" = "DllMain fltInfo fltLoad fltSave " ] ||
+  fail "filter export names: $(export_names "$filter")"
+for module in $(import_modules "$filter"); do
+  case "$module" in
+  corvane_kernel.dll | KERNEL32.dll | msvcrt.dll) ;;
+  *) fail "the filter depends on $module" ;;
+  esac
+done
+[[ " $(import_modules "$filter")" == *" corvane_kernel.dll "* ]] ||
+  fail "the filter does not import the kernel"
+while read -r ordinal member; do
+  [ "$member" = "<none>" ] || fail "kernel service bound by name: $member"
+  [[ " $services" == *" $ordinal "* ]] || fail "kernel ordinal $ordinal is no service"
+done < <(imports_from "$filter" corvane_kernel.dll)
+[ "$(export_ordinals "$kernel")" = "$services" ] ||
+  fail "kernel export ordinals: $(export_ordinals "$kernel")"
+[ -z "$(export_names "$kernel")" ] || fail "kernel export names: $(export_names "$kernel")"
+exit $failed
