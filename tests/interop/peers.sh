@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Pixels agree exactly with every peer, in both directions:
+#   netpbm       pbmtoxbm (byte arrays) and pbmtoxbm -x10 (16-bit words)
+#                files load here; files saved here decode in xbmtopbm
+#   libX11       files saved here decode in XReadBitmapFileData
+#   ImageMagick  its XBM files load here, ours decode there (see below for
+#                the one change its reader needs); PNG through the tool and
+#                through ImageMagick agree
+# on random images at awkward widths and a few drawn ones. Pixels are
+# compared as plain PBM text, so only the pixels count, not the header's
+# spelling. Usage: peers.sh XBM_TOOL XREAD_BITMAP SAMPLES_DIR
+set -uo pipefail
+tool=$(realpath "$1") xread=$(realpath "$2") samples=$(realpath "$3")
+magick=/usr/bin/convert
+[ -x "$magick" ] || magick=$(command -v convert)
+for p in pbmtoxbm xbmtopbm pbmnoise pbmmake pnmtoplainpnm "$magick"; do
+  command -v "$p" >/dev/null || { echo "missing peer program: $p"; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+declare -A agreed failed
+order=()
+failures=0
+# agree KEY IMAGE EXPECTED.pbm ACTUAL(.pbm, any PNM form): one comparison.
+agree() {
+  local key=$1 image=$2 expected=$3 actual=$4
+  [[ -v agreed[$key] ]] || { agreed[$key]=0; failed[$key]=0; order+=("$key"); }
+  if [ -s "$actual" ] && cmp -s <(pnmtoplainpnm "$expected") <(pnmtoplainpnm "$actual" 2>/dev/null); then
+    agreed[$key]=$((agreed[$key] + 1))
+  else
+    failed[$key]=$((failed[$key] + 1))
+    failures=$((failures + 1))
+    echo "DIFFER: $key: $image"
+  fi
+}
+
+# The images: random ones at awkward widths, two densities, and drawn ones.
+images=()
+seed=1
+for w in 1 7 9 15 17 31 33 1000; do
+  heights="1 5 16"
+  [ "$w" -eq 1000 ] && heights="3 40"
+  for h in $heights; do
+    seed=$((seed + 1))
+    pbmnoise -randomseed=$seed "$w" "$h" > "rand_${w}x${h}.pbm"
+    images+=("rand_${w}x${h}")
+  done
+  seed=$((seed + 1))
+  pbmnoise -randomseed=$seed -ratio=1/8 "$w" 3 > "sparse_${w}x3.pbm"
+  images+=("sparse_${w}x3")
+done
+for s in "$samples"/*.pbm; do
+  name=drawn_$(basename "$s" .pbm)
+  pnmtoplainpnm "$s" > "$name.pbm"
+  images+=("$name")
+done
+pbmmake -black 13 3 > drawn_black.pbm
+pbmmake -white 9 2 > drawn_white.pbm
+images+=(drawn_black drawn_white)
+
+for i in "${images[@]}"; do
+  src=$i.pbm
+  # netpbm writes, the tool loads.
+  pbmtoxbm "$src" > "${i}_nb.xbm" && "$tool" convert "${i}_nb.xbm" "${i}_nb.pbm"
+  agree "netpbm pbmtoxbm (bytes) -> xbm load" "$i" "$src" "${i}_nb.pbm"
+  pbmtoxbm -x10 "$src" > "${i}_nw.xbm" && "$tool" convert "${i}_nw.xbm" "${i}_nw.pbm"
+  agree "netpbm pbmtoxbm -x10 (words) -> xbm load" "$i" "$src" "${i}_nw.pbm"
+  # The tool saves, the peers decode.
+  "$tool" convert "$src" "${i}.xbm"
+  xbmtopbm "${i}.xbm" > "${i}_x2p.pbm"
+  agree "xbm save -> netpbm xbmtopbm" "$i" "$src" "${i}_x2p.pbm"
+  "$xread" "${i}.xbm" > "${i}_x11.pbm"
+  agree "xbm save -> libX11 XReadBitmapFileData" "$i" "$src" "${i}_x11.pbm"
+  # ImageMagick's XBM reader cannot step over the space our writer puts
+  # before each comma (" 0x5e , 0x00 ,": it stops at the comma and calls the
+  # header improper), so it reads a copy without those spaces: the same
+  # values, which it must decode to the same pixels.
+  sed 's/ ,/,/g' "${i}.xbm" > "${i}_tight.xbm"
+  "$magick" "${i}_tight.xbm" "pbm:${i}_im.pbm"
+  agree "xbm save (spaces before commas removed) -> ImageMagick" "$i" "$src" "${i}_im.pbm"
+  # ImageMagick writes, the tool loads.
+  "$magick" "$src" "${i}_mw.xbm" && "$tool" convert "${i}_mw.xbm" "${i}_mw.pbm"
+  agree "ImageMagick XBM -> xbm load" "$i" "$src" "${i}_mw.pbm"
+  # XBM to XBM: pushed rows spooled for the save.
+  "$tool" convert "${i}.xbm" "${i}_again.xbm" && xbmtopbm "${i}_again.xbm" > "${i}_again.pbm"
+  agree "xbm load -> xbm save (spooled) -> netpbm" "$i" "$src" "${i}_again.pbm"
+  # PNG: the tool writes, ImageMagick reads; ImageMagick writes every kind
+  # of PNG, the tool reads.
+  "$tool" convert "${i}.xbm" "${i}.png" && "$magick" "${i}.png" "pbm:${i}_png.pbm"
+  agree "xbm -> tool PNG -> ImageMagick" "$i" "$src" "${i}_png.pbm"
+  for kind in plain PNG8 PNG24 PNG32 PNG48 gray8 interlaced; do
+    case $kind in
+    plain) "$magick" "$src" "${i}_$kind.png" ;;
+    gray8) "$magick" "$src" -colorspace Gray -define png:bit-depth=8 -define png:color-type=0 "${i}_$kind.png" ;;
+    interlaced) "$magick" "$src" -interlace PNG "${i}_$kind.png" ;;
+    *) "$magick" "$src" "$kind:${i}_$kind.png" ;;
+    esac
+    "$tool" convert "${i}_$kind.png" "${i}_$kind.pbm"
+    agree "ImageMagick PNG ($kind) -> tool" "$i" "$src" "${i}_$kind.pbm"
+  done
+done
+
+# The threshold: grey levels go black below half, as ImageMagick's 50%.
+# (A horizontal ramp of the 256 grey levels: none sits exactly at half.)
+"$magick" -size 2x256 gradient:white-black -rotate 90 ramp.png
+"$tool" convert ramp.png ramp_tool.pbm
+"$magick" ramp.png -threshold 50% pbm:ramp_im.pbm
+agree "grey PNG threshold: tool = ImageMagick -threshold 50%" ramp ramp_im.pbm ramp_tool.pbm
+# Transparent pixels are white, whatever their colour.
+"$magick" -size 16x2 xc:black -alpha set -channel A -evaluate set 0 +channel clear.png
+"$tool" convert clear.png clear.pbm
+pbmmake -white 16 2 > white.pbm
+agree "transparent PNG -> white" clear white.pbm clear.pbm
+
+total=0
+for key in "${order[@]}"; do
+  printf '%-58s %3d images, %3d agree, %d differ\n' "$key:" \
+    $((agreed[$key] + failed[$key])) "${agreed[$key]}" "${failed[$key]}"
+  total=$((total + agreed[$key] + failed[$key]))
+done
+echo "$((total - failures)) passed, $failures failed"
+[ "$failures" -eq 0 ]
