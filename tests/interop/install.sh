@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# cmake --install puts the filter, the kernel, the tool and the host-facing
+# headers under a prefix with a CMake package: a separate host project finds
+# them with find_package, builds against the headers, links the kernel, and
+# asks the filter about a sample; the installed tool finds its filter too.
+# Usage: install.sh BUILD_DIR CONSUMER_SOURCE_DIR SAMPLES_DIR
+set -euo pipefail
+build=$(realpath "$1") consumer=$(realpath "$2") samples=$(realpath "$3")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
+cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
+for f in include/xbmfilter/filter/host_records.h include/xbmfilter/filter/result_codes.h \
+  include/xbmfilter/filter/calling_convention.h include/xbmfilter/filter/exports.h \
+  include/xbmfilter/kernel/services.h bin/xbm; do
+  [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+cmake -S "$consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" \
+  ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} >"$work/configure.log" ||
+  { cat "$work/configure.log"; exit 1; }
+cmake --build "$work/consumer" >"$work/build.log" || { cat "$work/build.log"; exit 1; }
+# Nothing of the build tree may be needed any more.
+got=$(cd "$work" && LD_LIBRARY_PATH= "$work/consumer/consumer" "$samples/smiley.xbm")
+[ "$got" = "16 16 64" ] || { echo "consumer printed '$got', wanted '16 16 64'"; exit 1; }
+ldd "$work/consumer/consumer" | grep -q "$work/prefix/.*libcorvane_kernel" ||
+  { echo "consumer does not use the installed kernel"; ldd "$work/consumer/consumer"; exit 1; }
+tool=$("$work/prefix/bin/xbm" info "$samples/arrow.xbm")
+[ "$tool" = "$samples/arrow.xbm: 11 x 15 pixels, 1 bit per pixel, image size 60 bytes" ] ||
+  { echo "installed tool printed '$tool'"; exit 1; }
+echo "install: headers, package, consumer and installed tool all as expected"
