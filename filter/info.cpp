@@ -47,10 +47,12 @@ int32_t xbmIsDxf(const InfoRequest *request) {
   if (!buffer.ok())
     return ERR_FAILURE;
   const int32_t handle = host_records::infoFileHandle(request);
-  // A seek or read that fails leaves no bytes to examine.
-  int32_t n = 0;
-  if (FileSeek(handle, 0, KERNEL_SEEK_SET) == 0)
-    n = xbmReadFully(handle, buffer.bytes(), kSniffSize);
+  // Without the start of the file nothing can be examined: a DXF drawing
+  // would pass for XBM text, so a failed seek fails the query. A failed
+  // read leaves no bytes to examine.
+  if (FileSeek(handle, 0, KERNEL_SEEK_SET) != 0)
+    return ERR_FILE_SEEK;
+  int32_t n = xbmReadFully(handle, buffer.bytes(), kSniffSize);
   if (n < 0)
     n = 0;
   if (!startsLikeDxf(buffer.chars(), buffer.chars() + n))

@@ -8,7 +8,8 @@
 
 // 1 when the request's file starts like a DXF drawing (a "999" token, or
 // "0" then "SECTION", ignoring case) and is back at offset 0; ERR_FILE_SEEK
-// when it does but cannot be put back; any other value when it does not.
+// when its start cannot be reached, or it is DXF but cannot be put back;
+// any other value when it does not.
 int32_t xbmIsDxf(const InfoRequest *request);
 
 // Fills the request's FileInfo for an XBM file; writes nothing on failure.

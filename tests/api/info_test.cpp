@@ -414,7 +414,7 @@ TEST_P(InfoFaultTest, EveryCallOfTheService) {
     tkReset();
     tkFailCall(service, c.nth, 0);
     query(kSixteenByTwo);
-    if (c.inSniff) {
+    if (c.inSniff && service != TK_FILE_SEEK) {
       expectDescribed(16, 2, 8);
     } else {
       EXPECT_EQ(result, code) << "call " << c.nth;
@@ -437,10 +437,11 @@ INSTANTIATE_TEST_SUITE_P(Services, InfoFaultTest,
                          });
 
 // A DXF file that is also valid XBM text: when the sniff cannot read it, it
-// is not taken for DXF and is described.
+// is not taken for DXF and is described. (A sniff that cannot seek to the
+// start fails the query with ERR_FILE_SEEK.)
 TEST_F(InfoTest, SniffThatCannotReadLetsTheQueryGoOn) {
   const std::string text = "999\n" + kSixteenByTwo;
-  for (int32_t service : {TK_FILE_SEEK, TK_FILE_READ, TK_MEM_ALLOC}) {
+  for (int32_t service : {TK_FILE_READ, TK_MEM_ALLOC}) {
     tkReset();
     tkFailCall(service, 1, 0);
     query(text);
