@@ -12,7 +12,9 @@
 #include "host/tool/kernel_stream.h"
 #include "host/tool/pbm.h"
 #include "host/tool/platform.h"
+#ifdef XBM_HAVE_PNG
 #include "host/tool/png_io.h"
+#endif
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
@@ -25,6 +27,16 @@
 namespace {
 
 enum ExitStatus { kSuccess = 0, kFailedFile = 1, kUsage = 2 };
+
+// PNG needs libpng, which a build for some targets goes without.
+#ifdef XBM_HAVE_PNG
+constexpr bool kHavePng = true;
+#define XBM_PNG_HELP                                                           \
+  "  .png  PNG, any depth and colour type in, 1-bit greyscale out\n"
+#else
+constexpr bool kHavePng = false;
+#define XBM_PNG_HELP "  .png  PNG: not supported by this build (no libpng)\n"
+#endif
 
 const char kMainHelp[] =
     "usage: xbm COMMAND [OPTION]... [ARGUMENT]...\n"
@@ -56,8 +68,7 @@ const char kConvertHelp[] =
     "usage: xbm convert [--format FORMAT] [--no-progress] IN OUT\n"
     "Converts the image IN to OUT, formats chosen by the file extensions:\n"
     "  .xbm  X11 bitmap, read and written by the XBM filter\n"
-    "  .pbm  portable bitmap, P1 or P4 in, P4 out\n"
-    "  .png  PNG, any depth and colour type in, 1-bit greyscale out\n"
+    "  .pbm  portable bitmap, P1 or P4 in, P4 out\n" XBM_PNG_HELP
     "PNG pixels are black when their luminance is below half; transparent "
     "ones\n"
     "are white. OUT '-' writes standard output (PBM unless --format png).\n"
@@ -162,8 +173,10 @@ std::unique_ptr<RowSource> openSource(Format format, const std::string &path) {
     return std::unique_ptr<RowSource>(new XbmSource(XbmFilter::get(), path));
   case Format::Pbm:
     return std::unique_ptr<RowSource>(new PbmSource(path));
+#ifdef XBM_HAVE_PNG
   case Format::Png:
     return std::unique_ptr<RowSource>(new PngSource(path));
+#endif
   default:
     break;
   }
@@ -172,8 +185,12 @@ std::unique_ptr<RowSource> openSource(Format format, const std::string &path) {
 }
 
 std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out) {
+#ifdef XBM_HAVE_PNG
   if (format == Format::Png)
     return std::unique_ptr<RowSink>(new PngSink(out));
+#else
+  (void)format;
+#endif
   return std::unique_ptr<RowSink>(new PbmSink(out));
 }
 
@@ -242,6 +259,10 @@ int runConvert(const std::vector<std::string> &args) {
   if (inFormat == Format::Unknown)
     throw UsageError("convert: cannot tell the format of " + in +
                      " (use .xbm, .pbm or .png)");
+  if (!kHavePng && (inFormat == Format::Png || outFormat == Format::Png))
+    throw UsageError("convert: " + (inFormat == Format::Png ? in : out) +
+                     ": PNG is not supported by this build of xbm (it was "
+                     "built without libpng)");
 
   std::unique_ptr<RowSource> source = openSource(inFormat, in);
   const ImageSize size = source->size();

@@ -1,0 +1,223 @@
+// Windows implementation of the tool's system interface. The filter is
+// loaded with LoadLibrary and its operations found by ordinal, as a host on
+// this system binds them; files the kernel opens go through the C run-time,
+// so its errno carries the reasons the kernel's failures leave behind.
+#include "host/tool/platform.h"
+
+#include <windows.h>
+
+#include <direct.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// Name attempts for a temporary folder before giving up on a parent that
+// keeps answering "already exists".
+constexpr int kFolderAttempts = 100;
+// Characters of the random part of a temporary folder's name.
+constexpr int kFolderNameDigits = 8;
+
+// The system's words for a Win32 error code, without the line end
+// FormatMessage appends, and with the code itself.
+std::string win32ErrorText(DWORD code) {
+  char *text = nullptr;
+  const DWORD length = FormatMessageA(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+          FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<char *>(&text), 0, nullptr);
+  std::string words =
+      length > 0 && text != nullptr ? std::string(text, length) : "";
+  if (text != nullptr)
+    LocalFree(text);
+  while (!words.empty() && (words.back() == '\r' || words.back() == '\n' ||
+                            words.back() == ' ' || words.back() == '.'))
+    words.pop_back();
+  if (words.empty())
+    words = "system error";
+  return words + " (Windows error " + std::to_string(code) + ")";
+}
+
+std::string lastWin32ErrorText() {
+  return win32ErrorText(GetLastError());
+}
+
+// Letters and digits for a folder name; the name need not be unpredictable,
+// only unlikely to be taken (CreateDirectory refuses one that is).
+std::string folderNameDigits(unsigned attempt) {
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  LARGE_INTEGER ticks;
+  QueryPerformanceCounter(&ticks);
+  uint64_t seed = static_cast<uint64_t>(ticks.QuadPart) ^
+                  (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
+                  (static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
+  std::string digits;
+  for (int i = 0; i < kFolderNameDigits; ++i) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    digits += kDigits[(seed >> 33) % 36];
+  }
+  return digits;
+}
+
+// _isatty is also true of the NUL device and of serial ports: a terminal is
+// a character device that is a console.
+bool isConsole(FILE *stream, DWORD which) {
+  DWORD mode;
+  return _isatty(_fileno(stream)) != 0 &&
+         GetConsoleMode(GetStdHandle(which), &mode) != 0;
+}
+
+} // namespace
+
+Library loadLibrary(const std::string &path, std::string &error) {
+  Library library;
+  library.handle = reinterpret_cast<void *>(LoadLibraryA(path.c_str()));
+  if (library.handle == nullptr)
+    error = lastWin32ErrorText();
+  return library;
+}
+
+std::string sharedLibraryName(const std::string &base) {
+  return base + ".dll";
+}
+
+// The filter's exports are bound by ordinal, as the host toolkit binds them.
+void *findSymbol(Library library, const char *, int ordinal) {
+  if (library.handle == nullptr)
+    return nullptr;
+  return reinterpret_cast<void *>(
+      GetProcAddress(static_cast<HMODULE>(library.handle),
+                     MAKEINTRESOURCEA(static_cast<WORD>(ordinal))));
+}
+
+std::string executableFolder() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD n = GetModuleFileNameA(nullptr, buffer.data(),
+                                       static_cast<DWORD>(buffer.size()));
+    if (n == 0)
+      return std::string();
+    if (n < buffer.size()) {
+      std::string path(buffer.data(), n);
+      const size_t cut = path.find_last_of("\\/");
+      return cut == std::string::npos ? std::string() : path.substr(0, cut);
+    }
+    // Truncated: try again with room to spare.
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::string environment(const char *name) {
+  const char *value = getenv(name);
+  return value != nullptr ? value : std::string();
+}
+
+char pathSeparator() {
+  return '\\';
+}
+bool isPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
+bool fileExists(const std::string &path) {
+  return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string makeTemporaryFolder(const std::string &parent,
+                                const std::string &prefix, std::string &error) {
+  std::string base = parent.empty() ? std::string(".") : parent;
+  if (!isPathSeparator(base.back()))
+    base += pathSeparator();
+  base += prefix;
+  for (unsigned attempt = 0; attempt < kFolderAttempts; ++attempt) {
+    const std::string path = base + folderNameDigits(attempt);
+    if (CreateDirectoryA(path.c_str(), nullptr))
+      return path;
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      error = lastWin32ErrorText();
+      return std::string();
+    }
+  }
+  error = "every name tried was taken";
+  return std::string();
+}
+
+bool removeFile(const std::string &path) {
+  return DeleteFileA(path.c_str()) != 0;
+}
+
+bool removeFolder(const std::string &path) {
+  return RemoveDirectoryA(path.c_str()) != 0;
+}
+
+// The temporary folder is beside the target, on the same volume, so the
+// move is a rename; MOVEFILE_COPY_ALLOWED is left out so that it never turns
+// into a copy that could stop halfway.
+bool renameOver(const std::string &from, const std::string &to,
+                std::string &error) {
+  if (MoveFileExA(from.c_str(), to.c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return true;
+  error = lastWin32ErrorText();
+  return false;
+}
+
+std::string currentFolder() {
+  char *folder = _getcwd(nullptr, 0);
+  if (folder == nullptr)
+    return std::string();
+  std::string path(folder);
+  free(folder);
+  return path;
+}
+
+bool changeFolder(const std::string &path) {
+  return _chdir(path.c_str()) == 0;
+}
+
+// Standard output starts in text mode, which would turn every 0x0A byte of
+// an image into 0x0D 0x0A: image bytes go out in binary mode. Text the tool
+// prints before (nothing, when standard output carries an image) is flushed
+// first.
+bool writeStandardOutput(const void *bytes, size_t count) {
+  const int fd = _fileno(stdout);
+  if (fflush(stdout) != 0 || _setmode(fd, _O_BINARY) == -1)
+    return false;
+  const char *p = static_cast<const char *>(bytes);
+  while (count > 0) {
+    const unsigned chunk =
+        count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
+    const int n = _write(fd, p, chunk);
+    if (n <= 0)
+      return false;
+    p += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool flushStandardOutput() {
+  return fflush(stdout) == 0;
+}
+
+bool standardErrorIsTerminal() {
+  return isConsole(stderr, STD_ERROR_HANDLE);
+}
+bool standardOutputIsTerminal() {
+  return isConsole(stdout, STD_OUTPUT_HANDLE);
+}
+
+std::string lastErrorText() {
+  return strerror(errno);
+}
+
+} // namespace platform
