@@ -92,16 +92,22 @@ int32_t hostOpen(const std::string &name) {
   return id;
 }
 
-void hostClose(int32_t handle) { state().handles.erase(handle); }
+void hostClose(int32_t handle) {
+  state().handles.erase(handle);
+}
 
 int64_t position(int32_t handle) {
   Handle *h = find(handle);
   return h ? h->position : -1;
 }
 
-void setReadLimit(uint32_t limit) { state().readLimit = limit; }
+void setReadLimit(uint32_t limit) {
+  state().readLimit = limit;
+}
 
-size_t liveAllocations() { return state().allocations.size(); }
+size_t liveAllocations() {
+  return state().allocations.size();
+}
 
 size_t filterHandles() {
   size_t n = 0;
@@ -119,7 +125,6 @@ void expectClean(const char *after) {
 }
 
 } // namespace fuzz_kernel
-
 
 extern "C" {
 
@@ -167,8 +172,7 @@ int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   return static_cast<int32_t>(n);
 }
 
-int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer,
-                           uint32_t count) {
+int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
   Handle *h = find(handle);
   if (h == nullptr || !h->writable || (buffer == nullptr && count != 0))
     return -1;

@@ -61,8 +61,8 @@ int32_t XBM_CALL onRow(int32_t userValue, BitmapDesc *bitmap,
   FUZZ_CHECK(rowCount == 1, rowCount);
   FUZZ_CHECK(rowIndex == host->out->delivered, rowIndex, host->out->delivered);
   FUZZ_CHECK(rowIndex < host->height, rowIndex, host->height);
-  int32_t expected = 3 | (rowIndex == 0 ? 4 : 0) |
-                     (rowIndex == host->height - 1 ? 8 : 0);
+  int32_t expected =
+      3 | (rowIndex == 0 ? 4 : 0) | (rowIndex == host->height - 1 ? 8 : 0);
   FUZZ_CHECK(flags == expected, flags, expected);
   FUZZ_CHECK(host->rowBytes == 0 || row != nullptr);
   host->out->rows.insert(host->out->rows.end(), row, row + host->rowBytes);

@@ -42,9 +42,8 @@ Image *gImage = nullptr;
 constexpr int32_t kValue16 = 0x16, kValue20 = 0x20, kValue24 = 0x24;
 
 int32_t XBM_CALL prepareRows(BitmapDesc *source, BitmapDesc **prepared,
-                             int32_t one, int32_t *value16,
-                             uint8_t **rowBuffer, int32_t one2,
-                             int32_t value20, int32_t value24,
+                             int32_t one, int32_t *value16, uint8_t **rowBuffer,
+                             int32_t one2, int32_t value20, int32_t value24,
                              void **colours) {
   Image &im = *gImage;
   FUZZ_CHECK(reinterpret_cast<unsigned char *>(source) == im.source.bytes);
@@ -72,8 +71,8 @@ int32_t XBM_CALL fetchRow(BitmapDesc *source, BitmapDesc *prepared,
   return RESULT_OK;
 }
 
-int32_t XBM_CALL releaseRows(BitmapDesc *, BitmapDesc **, int32_t *,
-                             uint8_t **, void **) {
+int32_t XBM_CALL releaseRows(BitmapDesc *, BitmapDesc **, int32_t *, uint8_t **,
+                             void **) {
   ++gImage->releases;
   return RESULT_OK;
 }
@@ -108,7 +107,8 @@ int32_t readBack(const std::string &name, int32_t *width, int32_t *height,
   raw::FileInfoBytes info;
   request.put<int32_t>(raw::kInfoHandle, handle);
   request.put<void *>(raw::kInfoFileInfo, info.bytes);
-  const int32_t result = fltInfo(reinterpret_cast<InfoRequest *>(request.bytes));
+  const int32_t result =
+      fltInfo(reinterpret_cast<InfoRequest *>(request.bytes));
   fuzz_kernel::hostClose(handle);
   fuzz_kernel::expectClean("fltInfo of the saved file");
   if (result != RESULT_OK)
@@ -198,22 +198,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(im.fetched == order, int64_t(im.fetched.size()),
              int64_t(order.size()));
 
-  // Read back. A size that is not positive reads as no XBM image at all.
+  // Read back. A size that is not positive reads as no XBM image at all
+  // (ERR_BAD_DATA when a 0-wide image's closing text makes the array line
+  // longer than a line and it holds no comma).
   int32_t readWidth = 0, readHeight = 0;
   std::vector<std::vector<uint8_t>> loaded;
   const int32_t back = readBack(name, &readWidth, &readHeight, &loaded);
   if (width <= 0 || height <= 0) {
-    FUZZ_CHECK(back == ERR_INVALID_FORMAT, back);
+    FUZZ_CHECK(back == ERR_INVALID_FORMAT || back == ERR_BAD_DATA, back);
     return 0;
   }
-  FUZZ_CHECK(readWidth == width && readHeight == height, readWidth,
-             readHeight);
+  FUZZ_CHECK(readWidth == width && readHeight == height, readWidth, readHeight);
   // The load asks for the header's height in rows; the file holds the
   // stored rows.
-  const int32_t expectedRows =
-      height < im.storedRows ? height : im.storedRows;
-  FUZZ_CHECK(back == (height <= im.storedRows ? RESULT_OK : ERR_BAD_DATA),
-             back, expectedRows);
+  const int32_t expectedRows = height < im.storedRows ? height : im.storedRows;
+  FUZZ_CHECK(back == (height <= im.storedRows ? RESULT_OK : ERR_BAD_DATA), back,
+             expectedRows);
   FUZZ_CHECK(loaded.size() == size_t(expectedRows), int64_t(loaded.size()),
              expectedRows);
   const uint8_t mask = colour < 0x7F ? 0xFF : 0x00;

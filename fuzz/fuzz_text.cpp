@@ -138,7 +138,8 @@ void checkLines(const uint8_t *data, size_t size, uint32_t readLimit) {
   fuzz_kernel::putView(kName, data, size);
   fuzz_kernel::setReadLimit(readLimit);
   const std::vector<uint8_t> file(data, data + size);
-  const int32_t handle = FileOpen(kName, KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ);
+  const int32_t handle =
+      FileOpen(kName, KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ);
   FUZZ_CHECK(handle >= 0);
   size_t at = 0;
   // Every successful line consumes at least one byte.
