@@ -1,12 +1,26 @@
 // The kernel stand-in: the eight services over the operating system's files
-// and the C heap. Reads and writes go straight to the system (no buffering),
-// so the positions the filter sees are the file's own.
+// and the C heap.
+//
+// A regular file opened without the append flag is buffered: reads are
+// served from a 64 KiB block of the file, seeks that land inside that block
+// cost no system call, and writes gather in the block until it is full, the
+// file is read or repositioned elsewhere, or it is closed. The positions the
+// services report are always the exact byte positions of the caller's view
+// of the file; a write that cannot be flushed later makes every further
+// write fail and FileClose report a negative result. Other files (pipes,
+// terminals, files opened for appending) go straight to the system.
+// 64-bit file offsets on every target, so that positions compare alike.
+#define _FILE_OFFSET_BITS 64
+
 #include "host/kernel/corvane_kernel.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
 
 namespace {
 
@@ -43,6 +57,257 @@ mode_t osMode(int32_t mode) {
   return m;
 }
 
+constexpr uint32_t kMaxCount = 0x7fffffffu;
+constexpr int64_t kMaxPosition = 0x7fffffff;
+constexpr size_t kBlockSize = 64 * 1024;
+
+// Positions beyond the 32-bit range are reported as failures (the file has
+// moved all the same, as the system's own seek would have).
+int32_t reported(int64_t position) {
+  return (position < 0 || position > kMaxPosition)
+             ? -1
+             : static_cast<int32_t>(position);
+}
+
+// What the block holds:
+//   Idle     nothing; the system's position is `start`
+//   Reading  the file's bytes [start, start + length); the caller is at
+//            start + at, the system at start + length
+//   Writing  bytes for [start, start + length) not yet written; the caller
+//            is at start + length, the system at start
+enum class Mode { Idle, Reading, Writing };
+
+struct File {
+  int fd;
+  bool readable;
+  bool writable;
+  bool failed; // a flush stored fewer bytes than it had
+  Mode mode;
+  int64_t start;
+  size_t length;
+  size_t at;
+  unsigned char block[kBlockSize];
+};
+
+int64_t positionOf(const File &f) {
+  return f.start +
+         static_cast<int64_t>(f.mode == Mode::Writing ? f.length : f.at);
+}
+
+void becomeIdle(File &f, int64_t systemPosition) {
+  f.mode = Mode::Idle;
+  f.start = systemPosition;
+  f.length = 0;
+  f.at = 0;
+}
+
+// Writes `count` bytes, retrying short writes; the number stored, or -1 when
+// the system stored nothing.
+ssize_t writeAll(int fd, const unsigned char *bytes, size_t count) {
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = write(fd, bytes + done, count - done);
+    if (n <= 0)
+      return done > 0 ? static_cast<ssize_t>(done) : -1;
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Writes the gathered bytes out; false when some could not be (the file is
+// then marked failed and positioned where the caller believes it is).
+bool flush(File &f) {
+  const int64_t end = f.start + static_cast<int64_t>(f.length);
+  const ssize_t n = writeAll(f.fd, f.block, f.length);
+  const bool ok = n == static_cast<ssize_t>(f.length);
+  if (!ok) {
+    f.failed = true;
+    lseek(f.fd, end, SEEK_SET);
+  }
+  becomeIdle(f, end);
+  return ok;
+}
+
+// Leaves the file Idle with the system at the caller's position.
+bool settle(File &f) {
+  switch (f.mode) {
+  case Mode::Writing:
+    return flush(f);
+  case Mode::Reading: {
+    const int64_t position = positionOf(f);
+    if (f.at != f.length && lseek(f.fd, position, SEEK_SET) != position)
+      return false;
+    becomeIdle(f, position);
+    return true;
+  }
+  case Mode::Idle:
+    break;
+  }
+  return true;
+}
+
+// Open files by descriptor: chunks of slots made on first use and kept for
+// the life of the process, so that a lookup needs no lock. A descriptor is
+// in one slot from FileOpen to FileClose; descriptors past the table are
+// simply not buffered.
+constexpr int kSlotBits = 10;
+constexpr int kSlotsPerChunk = 1 << kSlotBits;
+constexpr int kChunks = 1024;
+using Slot = std::atomic<File *>;
+std::atomic<Slot *> gChunks[kChunks];
+
+File *lookup(int32_t handle) {
+  if (handle < 0 || (handle >> kSlotBits) >= kChunks)
+    return nullptr;
+  const Slot *chunk =
+      gChunks[handle >> kSlotBits].load(std::memory_order_acquire);
+  return chunk == nullptr ? nullptr
+                          : chunk[handle & (kSlotsPerChunk - 1)].load(
+                                std::memory_order_acquire);
+}
+
+bool install(int fd, File *f) {
+  if ((fd >> kSlotBits) >= kChunks)
+    return false;
+  std::atomic<Slot *> &entry = gChunks[fd >> kSlotBits];
+  Slot *chunk = entry.load(std::memory_order_acquire);
+  if (chunk == nullptr) {
+    Slot *fresh = static_cast<Slot *>(calloc(kSlotsPerChunk, sizeof(Slot)));
+    if (fresh == nullptr)
+      return false;
+    if (entry.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
+      chunk = fresh;
+    else
+      free(fresh); // another thread made it first: `chunk` holds theirs
+  }
+  chunk[fd & (kSlotsPerChunk - 1)].store(f, std::memory_order_release);
+  return true;
+}
+
+File *take(int32_t handle) {
+  File *f = lookup(handle);
+  if (f != nullptr)
+    gChunks[handle >> kSlotBits]
+        .load(std::memory_order_acquire)[handle & (kSlotsPerChunk - 1)]
+        .store(nullptr, std::memory_order_release);
+  return f;
+}
+
+// Buffers a freshly opened descriptor when it is a regular file opened
+// without the append flag; leaves it unbuffered when not (or when no memory
+// is to be had).
+void adopt(int fd, int os) {
+  struct stat st;
+  if ((os & O_APPEND) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+    return;
+  File *f = static_cast<File *>(malloc(sizeof(File)));
+  if (f == nullptr)
+    return;
+  f->fd = fd;
+  f->readable = (os & O_ACCMODE) != O_WRONLY;
+  f->writable = (os & O_ACCMODE) != O_RDONLY;
+  f->failed = false;
+  becomeIdle(*f, 0);
+  if (!install(fd, f))
+    free(f);
+}
+
+int32_t readBuffered(File &f, unsigned char *out, uint32_t count) {
+  if (!f.readable)
+    return -1;
+  if (f.mode == Mode::Writing && !settle(f))
+    return -1;
+  if (f.mode == Mode::Idle)
+    f.mode = Mode::Reading;
+  uint32_t total = 0;
+  while (total < count) {
+    if (f.at < f.length) {
+      const size_t left = f.length - f.at;
+      const size_t take = left < count - total ? left : count - total;
+      memcpy(out + total, f.block + f.at, take);
+      f.at += take;
+      total += static_cast<uint32_t>(take);
+      continue;
+    }
+    // The block is used up: the system is at the caller's position.
+    f.start += static_cast<int64_t>(f.length);
+    f.length = 0;
+    f.at = 0;
+    const size_t wanted = count - total;
+    const bool direct = wanted >= kBlockSize;
+    const ssize_t n = direct ? read(f.fd, out + total, wanted)
+                             : read(f.fd, f.block, kBlockSize);
+    if (n < 0)
+      return total > 0 ? static_cast<int32_t>(total) : -1;
+    if (n == 0)
+      break;
+    if (direct) {
+      f.start += n;
+      total += static_cast<uint32_t>(n);
+    } else {
+      f.length = static_cast<size_t>(n);
+    }
+  }
+  return static_cast<int32_t>(total);
+}
+
+int32_t writeBuffered(File &f, const unsigned char *in, uint32_t count) {
+  if (!f.writable || f.failed)
+    return -1;
+  if (f.mode == Mode::Reading && !settle(f))
+    return -1;
+  if (f.mode == Mode::Idle)
+    f.mode = Mode::Writing;
+  if (count <= kBlockSize - f.length) {
+    memcpy(f.block + f.length, in, count);
+    f.length += count;
+    return static_cast<int32_t>(count);
+  }
+  if (!flush(f))
+    return -1;
+  f.mode = Mode::Writing;
+  if (count < kBlockSize) {
+    memcpy(f.block, in, count);
+    f.length = count;
+    return static_cast<int32_t>(count);
+  }
+  const ssize_t n = writeAll(f.fd, in, count);
+  if (n > 0)
+    f.start += n;
+  return static_cast<int32_t>(n);
+}
+
+int32_t seekBuffered(File &f, int32_t offset, int whence) {
+  if (whence == SEEK_END) {
+    if (!settle(f))
+      return -1;
+    const off_t position = lseek(f.fd, offset, SEEK_END);
+    if (position < 0)
+      return -1;
+    becomeIdle(f, position);
+    return reported(position);
+  }
+  const int64_t target =
+      (whence == SEEK_CUR ? positionOf(f) : 0) + static_cast<int64_t>(offset);
+  if (target < 0)
+    return -1;
+  if (f.mode == Mode::Reading && target >= f.start &&
+      target <= f.start + static_cast<int64_t>(f.length)) {
+    f.at = static_cast<size_t>(target - f.start);
+    return reported(target);
+  }
+  if (f.mode == Mode::Writing && target == positionOf(f))
+    return reported(target);
+  if (f.mode == Mode::Writing && !flush(f))
+    return -1;
+  // Reading: the block is dropped; the system moves straight to the target.
+  const off_t position = lseek(f.fd, target, SEEK_SET);
+  if (position < 0)
+    return -1;
+  becomeIdle(f, position);
+  return reported(position);
+}
+
 } // namespace
 
 extern "C" {
@@ -50,24 +315,45 @@ extern "C" {
 int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t mode) {
   if (name == nullptr)
     return KERNEL_INVALID_HANDLE;
-  const int fd = open(name, osFlags(flags), osMode(mode));
-  return fd < 0 ? KERNEL_INVALID_HANDLE : fd;
+  const int os = osFlags(flags);
+  const int fd = open(name, os, osMode(mode));
+  if (fd < 0)
+    return KERNEL_INVALID_HANDLE;
+  adopt(fd, os);
+  return fd;
 }
 
 int32_t XBM_CALL FileClose(int32_t handle) {
-  return close(handle) == 0 ? 0 : -1;
+  File *f = take(handle);
+  bool ok = true;
+  if (f != nullptr) {
+    if (f->mode == Mode::Writing && !flush(*f))
+      ok = false;
+    if (f->failed)
+      ok = false;
+    free(f);
+  }
+  if (close(handle) != 0)
+    ok = false;
+  return ok ? 0 : -1;
 }
 
 int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
-  if (count > 0x7fffffffu)
-    count = 0x7fffffffu;
+  if (count > kMaxCount)
+    count = kMaxCount;
+  File *f = lookup(handle);
+  if (f != nullptr)
+    return readBuffered(*f, static_cast<unsigned char *>(buffer), count);
   const ssize_t n = read(handle, buffer, count);
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
 int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
-  if (count > 0x7fffffffu)
-    count = 0x7fffffffu;
+  if (count > kMaxCount)
+    count = kMaxCount;
+  File *f = lookup(handle);
+  if (f != nullptr)
+    return writeBuffered(*f, static_cast<const unsigned char *>(buffer), count);
   const ssize_t n = write(handle, buffer, count);
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
@@ -81,10 +367,10 @@ int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
                                                  : -1;
   if (whence < 0)
     return -1;
-  const off_t position = lseek(handle, offset, whence);
-  return (position < 0 || position > 0x7fffffff)
-             ? -1
-             : static_cast<int32_t>(position);
+  File *f = lookup(handle);
+  if (f != nullptr)
+    return seekBuffered(*f, offset, whence);
+  return reported(lseek(handle, offset, whence));
 }
 
 void *XBM_CALL MemAlloc(uint32_t size) {
