@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # 32-bit Windows build (mingw-w64 cross compiler): the filter as a DLL with
 # its own export table, the kernels as DLLs serving the services by ordinal,
-# every test program run under Wine, and the DLLs' export and import tables
-# checked with objdump.
+# every test program and the reference host (xbm.exe) run under Wine, and the
+# DLLs' export and import tables checked with objdump.
 set -euo pipefail
 . tests/build_lib.sh
 name=windows-i686
@@ -24,6 +24,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 build_and_test "$name" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+
+# --- The reference host, xbm.exe, beside the filter and the kernel ----------
+tool_status=0
+bash tests/windows/tool.sh "$build/bin/xbm.exe" samples || tool_status=1
 
 # --- The tables as objdump reads them --------------------------------------
 objdump=i686-w64-mingw32-objdump
@@ -86,4 +90,19 @@ done < <(imports_from "$filter" corvane_kernel.dll)
 [ "$(export_ordinals "$kernel")" = "$services" ] ||
   fail "kernel export ordinals: $(export_ordinals "$kernel")"
 [ -z "$(export_names "$kernel")" ] || fail "kernel export names: $(export_names "$kernel")"
-exit $failed
+# xbm.exe runs on a bare Windows: beside the kernel, bound by ordinal, it
+# needs only Windows' own DLLs.
+tool=$build/bin/xbm.exe
+echo "--- $tool"
+$objdump -p "$tool" | grep 'DLL Name:'
+for module in $(import_modules "$tool"); do
+  case "$module" in
+  corvane_kernel.dll | KERNEL32.dll | msvcrt.dll) ;;
+  *) fail "xbm.exe depends on $module" ;;
+  esac
+done
+while read -r ordinal member; do
+  [ "$member" = "<none>" ] || fail "xbm.exe binds a kernel service by name: $member"
+done < <(imports_from "$tool" corvane_kernel.dll)
+[ "$tool_status" -eq 0 ] || echo "xbm.exe under Wine failed"
+exit $((failed | tool_status))
