@@ -184,50 +184,48 @@ TEST_F(StandInKernel, OpenFlagsAreHonoured) {
   EXPECT_EQ(contents(), "");
 }
 
-// Writes the file-size limit refuses only when the block is flushed: the
-// writes were accepted, so FileClose must report the loss.
-TEST_F(StandInKernel, FailedFlushIsReportedByClose) {
+// Runs `body` in a child process whose files may not grow past 1000 bytes
+// (a write beyond fails instead of raising a signal); the child's exit
+// status, 0 when `body` found what it expected.
+template <typename Body> int underFileSizeLimit(Body body) {
   const pid_t child = fork();
-  ASSERT_GE(child, 0);
   if (child == 0) {
     signal(SIGXFSZ, SIG_IGN);
     const struct rlimit limit = {1000, 1000};
     setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string text = pattern(5000);
-    const int32_t h = FileOpen(path_.c_str(), kCreate, KERNEL_MODE_WRITE);
-    if (h < 0 || FileWrite(h, text.data(), 5000) != 5000)
-      _exit(2);
-    if (FileSeek(h, 0, KERNEL_SEEK_CUR) != 5000)
-      _exit(3);
-    _exit(FileClose(h) < 0 ? 0 : 1);
+    _exit(body() ? 0 : 1);
   }
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: close reported success";
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+    return -1;
+  return WEXITSTATUS(status);
+}
+
+// Writes the limit refuses only when the block is flushed: they were
+// accepted, so FileClose must report the loss.
+TEST_F(StandInKernel, FailedFlushIsReportedByClose) {
+  EXPECT_EQ(0, underFileSizeLimit([this] {
+              const std::string text = pattern(5000);
+              const int32_t h =
+                  FileOpen(path_.c_str(), kCreate, KERNEL_MODE_WRITE);
+              return h >= 0 && FileWrite(h, text.data(), 5000) == 5000 &&
+                     FileSeek(h, 0, KERNEL_SEEK_CUR) == 5000 &&
+                     FileClose(h) < 0;
+            }));
 }
 
 TEST_F(StandInKernel, LaterWritesFailAfterALostFlush) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit = {1000, 1000};
-    setrlimit(RLIMIT_FSIZE, &limit);
-    const std::string text = pattern(70000);
-    const int32_t h = FileOpen(path_.c_str(), kCreate, KERNEL_MODE_WRITE);
-    if (h < 0 || FileWrite(h, text.data(), 60000) != 60000)
-      _exit(2);
-    // The block overflows: the flush fails and so does this write.
-    const int32_t second = FileWrite(h, text.data(), 10000);
-    const int32_t third = FileWrite(h, text.data(), 1);
-    const int32_t closed = FileClose(h);
-    _exit(second == -1 && third == -1 && closed < 0 ? 0 : 1);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(0, underFileSizeLimit([this] {
+              const std::string text = pattern(70000);
+              const int32_t h =
+                  FileOpen(path_.c_str(), kCreate, KERNEL_MODE_WRITE);
+              if (h < 0 || FileWrite(h, text.data(), 60000) != 60000)
+                return false;
+              // The block overflows: the flush fails and so does this write.
+              const int32_t second = FileWrite(h, text.data(), 10000);
+              const int32_t third = FileWrite(h, text.data(), 1);
+              return second == -1 && third == -1 && FileClose(h) < 0;
+            }));
 }
 
 } // namespace
