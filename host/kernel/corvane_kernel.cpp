@@ -146,50 +146,29 @@ bool settle(File &f) {
   return true;
 }
 
-// Open files by descriptor: chunks of slots made on first use and kept for
-// the life of the process, so that a lookup needs no lock. A descriptor is
-// in one slot from FileOpen to FileClose; descriptors past the table are
-// simply not buffered.
-constexpr int kSlotBits = 10;
-constexpr int kSlotsPerChunk = 1 << kSlotBits;
-constexpr int kChunks = 1024;
-using Slot = std::atomic<File *>;
-std::atomic<Slot *> gChunks[kChunks];
+// Open files by descriptor, one slot each from FileOpen to FileClose, so
+// that a lookup needs no lock. Descriptors past the table are simply not
+// buffered.
+constexpr int32_t kSlots = 4096;
+std::atomic<File *> gFiles[kSlots];
 
-File *lookup(int32_t handle) {
-  if (handle < 0 || (handle >> kSlotBits) >= kChunks)
-    return nullptr;
-  const Slot *chunk =
-      gChunks[handle >> kSlotBits].load(std::memory_order_acquire);
-  return chunk == nullptr ? nullptr
-                          : chunk[handle & (kSlotsPerChunk - 1)].load(
-                                std::memory_order_acquire);
+inline File *lookup(int32_t handle) {
+  return handle >= 0 && handle < kSlots
+             ? gFiles[handle].load(std::memory_order_acquire)
+             : nullptr;
 }
 
 bool install(int fd, File *f) {
-  if ((fd >> kSlotBits) >= kChunks)
+  if (fd >= kSlots)
     return false;
-  std::atomic<Slot *> &entry = gChunks[fd >> kSlotBits];
-  Slot *chunk = entry.load(std::memory_order_acquire);
-  if (chunk == nullptr) {
-    Slot *fresh = static_cast<Slot *>(calloc(kSlotsPerChunk, sizeof(Slot)));
-    if (fresh == nullptr)
-      return false;
-    if (entry.compare_exchange_strong(chunk, fresh, std::memory_order_acq_rel))
-      chunk = fresh;
-    else
-      free(fresh); // another thread made it first: `chunk` holds theirs
-  }
-  chunk[fd & (kSlotsPerChunk - 1)].store(f, std::memory_order_release);
+  gFiles[fd].store(f, std::memory_order_release);
   return true;
 }
 
 File *take(int32_t handle) {
   File *f = lookup(handle);
   if (f != nullptr)
-    gChunks[handle >> kSlotBits]
-        .load(std::memory_order_acquire)[handle & (kSlotsPerChunk - 1)]
-        .store(nullptr, std::memory_order_release);
+    gFiles[handle].store(nullptr, std::memory_order_release);
   return f;
 }
 

@@ -1,31 +1,87 @@
 #include "xbm/read/line_reader.h"
 
+#include <string.h>
+
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
 
 namespace {
 
+// What a byte means to a line. Text is printable ASCII (0x20-0x7E) and
+// tabs, CRs and LFs; any other byte is bad data.
+enum LineClass : uint8_t { kVisible, kSpace, kTab, kLineEnd, kBad };
+
+struct LineClasses {
+  uint8_t of[256];
+  constexpr LineClasses() : of() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = c == '\n' || c == '\r' ? kLineEnd
+              : c == '\t'            ? kTab
+              : c == ' '             ? kSpace
+              : c < 0x20 || c > 0x7E ? kBad
+                                     : kVisible;
+  }
+};
+
+constexpr LineClasses kLineClasses;
+
+static_assert(kLineClasses.of['\r'] == kLineEnd &&
+                  kLineClasses.of[0x7F] == kBad &&
+                  kLineClasses.of[0x80] == kBad &&
+                  kLineClasses.of['~'] == kVisible,
+              "line classes");
+
+// Eight bytes at a time: most of a line is printable ASCII with no line end
+// in it, which these tests recognise without looking at each byte.
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kSpaces = 0x20 * kEachByte;
+
+// True when a byte of `x` is below 0x20 or above 0x7E.
+inline bool anyOutsidePrintable(uint64_t x) {
+  const uint64_t below = (x - kSpaces) & ~x & kHighBits;
+  const uint64_t above = ((x + kEachByte) | x) & kHighBits;
+  return (below | above) != 0;
+}
+
 // Classifies the bytes read. Returns the index of the line's terminator, -1
 // when there is none, or -2 for a byte outside printable ASCII.
 int32_t scanLine(char *buffer, int32_t n) {
   bool visible = false;
-  for (int32_t i = 0; i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(buffer[i]);
-    if (c == '\n' || c == '\r') {
-      if (visible) {
-        buffer[i] = '\0';
-        return i;
+  int32_t i = 0;
+  while (i < n) {
+    if (n - i >= 8) {
+      uint64_t x;
+      memcpy(&x, buffer + i, sizeof x);
+      if (!anyOutsidePrintable(x)) {
+        visible = visible || x != kSpaces;
+        i += 8;
+        continue;
       }
-      buffer[i] = ' ';
-    } else if (c == '\t') {
-      buffer[i] = ' ';
-    } else if (c == ' ') {
-      // passes
-    } else if (c < 0x20 || c > 0x7E) {
-      return -2;
-    } else {
-      visible = true;
+    }
+    // Byte by byte up to the next group of eight.
+    const int32_t stop = n - i >= 8 ? i + 8 : n;
+    for (; i < stop; ++i) {
+      switch (kLineClasses.of[static_cast<unsigned char>(buffer[i])]) {
+      case kLineEnd:
+        if (visible) {
+          buffer[i] = '\0';
+          return i;
+        }
+        buffer[i] = ' ';
+        break;
+      case kTab:
+        buffer[i] = ' ';
+        break;
+      case kSpace:
+        break;
+      case kBad:
+        return -2;
+      default:
+        visible = true;
+        break;
+      }
     }
   }
   return -1;

@@ -2,9 +2,47 @@
 
 #include "xbm/read/ascii.h"
 
+namespace {
+
+// ascii::digitValue and ascii::isSpace of every byte, looked up rather than
+// computed: the row decoder parses one literal per byte of the image.
+// Entry bit 7 marks white space; the low bits hold the digit value (36 for
+// no digit).
+constexpr uint8_t kSpaceBit = 0x80;
+constexpr uint8_t kDigitMask = 0x7F;
+
+struct ByteClasses {
+  uint8_t of[256];
+  constexpr ByteClasses() : of() {
+    for (int c = 0; c < 256; ++c) {
+      const unsigned digit = c >= '0' && c <= '9'   ? c - '0'
+                             : c >= 'a' && c <= 'z' ? c - 'a' + 10
+                             : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                                    : 36;
+      const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D);
+      of[c] = static_cast<uint8_t>(digit | (space ? kSpaceBit : 0));
+    }
+  }
+};
+
+constexpr ByteClasses kClasses;
+
+static_assert(kClasses.of['7'] == 7 && kClasses.of['f'] == 15 &&
+                  kClasses.of['Z'] == 35 &&
+                  kClasses.of[' '] == (kSpaceBit | 36) &&
+                  kClasses.of[0x0B] == (kSpaceBit | 36) &&
+                  kClasses.of[0xE9] == 36,
+              "byte classes");
+
+inline unsigned digitOf(unsigned char c) {
+  return kClasses.of[c] & kDigitMask;
+}
+
+} // namespace
+
 int32_t xbmParseLong(const char *text, const char **end) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
-  while (ascii::isSpace(*p))
+  while (kClasses.of[*p] & kSpaceBit)
     ++p;
   bool negative = false;
   if (*p == '-' || *p == '+') {
@@ -25,7 +63,7 @@ int32_t xbmParseLong(const char *text, const char **end) {
   uint64_t value = 0;
   bool overflow = false;
   const unsigned char *digits = p;
-  for (unsigned d; (d = ascii::digitValue(*p)) < base; ++p) {
+  for (unsigned d; (d = digitOf(*p)) < base; ++p) {
     if (!overflow) {
       value = value * base + d;
       overflow = value > limit;

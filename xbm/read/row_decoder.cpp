@@ -52,6 +52,49 @@ int64_t rowBytesFor(int32_t width) {
   return (static_cast<int64_t>(width) + 7) / 8;
 }
 
+// Hex digit values; 16 for any other byte.
+struct HexDigits {
+  uint8_t of[256];
+  constexpr HexDigits() : of() {
+    for (int c = 0; c < 256; ++c)
+      of[c] = static_cast<uint8_t>(c >= '0' && c <= '9'   ? c - '0'
+                                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                                          : 16);
+  }
+};
+
+constexpr HexDigits kHexDigits;
+
+// Most elements are spaces, "0x" and one to four hex digits. Such a literal
+// (up to seven digits, so no overflow) is read here as xbmParseLong would
+// read it; false hands anything else to xbmParseLong.
+inline bool parseShortHex(const char *text, int32_t *value, const char **end) {
+  const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+  while (*p == ' ')
+    ++p;
+  if (p[0] != '0' || (p[1] | 0x20) != 'x')
+    return false;
+  p += 2;
+  uint32_t v = 0;
+  const unsigned char *digits = p;
+  for (unsigned d; (d = kHexDigits.of[*p]) < 16 && p - digits < 7; ++p)
+    v = v << 4 | d;
+  if (p == digits || kHexDigits.of[*p] < 16)
+    return false;
+  *value = static_cast<int32_t>(v);
+  *end = reinterpret_cast<const char *>(p);
+  return true;
+}
+
+// The first comma at or after `p` in the NUL-terminated line, or null. It
+// is usually the very next byte.
+inline const char *nextComma(const char *p) {
+  while (*p != ',' && *p != '\0')
+    ++p;
+  return *p == ',' ? p : nullptr;
+}
+
 } // namespace
 
 int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
@@ -86,10 +129,12 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
 
     const char *start = cursor;
     const char *end = start;
-    const int32_t value = xbmParseLong(start, &end);
+    int32_t value;
+    if (!parseShortHex(start, &value, &end))
+      value = xbmParseLong(start, &end);
     // A literal holds no comma, so the next comma from the cursor is the
     // one after the value, or the one that ends the text that is no value.
-    const char *comma = strchr(start, ',');
+    const char *comma = nextComma(end);
     if (comma != nullptr)
       cursor = comma + 1;
 
