@@ -91,7 +91,8 @@ int32_t XBM_CALL testFetchRow(BitmapDesc *source, BitmapDesc *prepared,
     return ERR_FAILURE;
   }
   const std::vector<uint8_t> &row = h.rows[static_cast<size_t>(rowIndex)];
-  memcpy(rowBuffer, row.data(), row.size());
+  if (!row.empty()) // a 0-wide row has no bytes, and no data pointer
+    memcpy(rowBuffer, row.data(), row.size());
   return RESULT_OK;
 }
 
