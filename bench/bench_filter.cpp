@@ -88,12 +88,9 @@ std::string benchFile(int32_t width, int32_t height, bool white) {
          ".xbm";
 }
 
-// Saves a width x height image (random, or white with a sprinkle of black)
-// to `path`; the filter's result.
-int32_t saveImage(const std::string &path, int32_t width, int32_t height,
-                  bool white) {
-  static_assert(offsetof(SaveHost, bitmap) == 0, "bitmap first");
-  SaveHost host;
+// A save host for a width x height image, random or white with a sprinkle
+// of black.
+void makeHost(SaveHost &host, int32_t width, bool white) {
   host.rowBytes = (static_cast<size_t>(width) + 7) / 8;
   host.rows.resize(host.rowBytes * kRowPool);
   std::mt19937 random(1);
@@ -102,6 +99,12 @@ int32_t saveImage(const std::string &path, int32_t width, int32_t height,
               : static_cast<uint8_t>(random());
   host.row.resize(host.rowBytes + 1);
   host.colours[10] = 0xFF; // pixel value 1 is a set bit
+}
+
+// Saves the host's image, `height` rows, to `path`; the filter's result.
+int32_t saveImage(SaveHost &host, const std::string &path, int32_t width,
+                  int32_t height) {
+  static_assert(offsetof(SaveHost, bitmap) == 0, "bitmap first");
   BitmapDesc *desc = host.bitmap.desc();
   setBitmapWidth(desc, width);
   setBitmapHeight(desc, height);
@@ -142,7 +145,9 @@ void BM_Load(benchmark::State &state) {
   const int32_t height = static_cast<int32_t>(state.range(1));
   const bool white = state.range(2) != 0;
   const std::string path = benchFile(width, height, white);
-  if (saveImage(path, width, height, white) != RESULT_OK) {
+  SaveHost host;
+  makeHost(host, width, white);
+  if (saveImage(host, path, width, height) != RESULT_OK) {
     state.SkipWithError("could not make the image");
     return;
   }
@@ -171,8 +176,10 @@ void BM_Save(benchmark::State &state) {
   const int32_t height = static_cast<int32_t>(state.range(1));
   const bool white = state.range(2) != 0;
   const std::string path = benchFile(width, height, white);
+  SaveHost host;
+  makeHost(host, width, white);
   for (auto _ : state) {
-    if (saveImage(path, width, height, white) != RESULT_OK) {
+    if (saveImage(host, path, width, height) != RESULT_OK) {
       state.SkipWithError("save failed");
       break;
     }

@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Side-by-side benchmark of the xbm tool (XBM through the filter) against
+# the XBM peers Debian ships: netpbm's xbmtopbm and pbmtoxbm, libX11's
+# XReadBitmapFileData (bench/xread_bitmap.c) and ImageMagick's convert.
+#
+#   bench/run.sh            the full run (about 10 minutes)
+#   bench/run.sh --quick    smaller images, 3 runs (about a minute)
+#   bench/run.sh --runs N   N runs of every measurement (default 5)
+#   bench/run.sh --keep     keep the images in build/bench-data afterwards
+#
+# Every case runs every tool on the same input file, alternating tools run
+# by run; the table gives the median wall time, the spread (lowest and
+# highest run), throughput in MB/s of XBM text (read for a load, written for
+# a save) and in megapixels per second, the largest peak resident size of
+# the runs (from /usr/bin/time -v) and each tool's time over ours (above 1:
+# ours is faster). Loads are XBM to PBM, saves PBM to XBM; XBM inputs are
+# written by pbmtoxbm (byte arrays, or -x10 for 16-bit word arrays) unless
+# the image name says "ours". Not a test: nothing here passes or fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+data="$root/build/bench-data"
+build="$root/build/bench-release"
+
+quick=0
+runs=5
+keep=0
+while [ $# -gt 0 ]; do
+  case $1 in
+  --quick) quick=1 runs=3 ;;
+  --runs) runs=$2; shift ;;
+  --keep) keep=1 ;;
+  -h | --help) sed -n '2,18p' "$0"; exit 0 ;;
+  *) echo "bench/run.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift
+done
+
+for tool in xbmtopbm pbmtoxbm /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is missing (bash tests/install_deps.sh)" >&2; exit 1; }
+done
+magick=$(command -v convert-im6.q16 || command -v convert-im6 || true)
+
+echo "building the tool and the bench programs in build/bench-release ..." >&2
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DXBM_BUILD_TESTS=OFF \
+  -DXBM_BUILD_BENCH=ON >"$data.configure.log" 2>&1 || { cat "$data.configure.log"; exit 1; }
+cmake --build "$build" -j 2 --target bench_programs >"$data.build.log" 2>&1 ||
+  { tail -n 40 "$data.build.log"; exit 1; }
+ours="$build/bin/xbm"
+gen="$build/bin/gen_pbm"
+xread="$build/bin/xread_bitmap_peer"
+
+mkdir -p "$data"
+cd "$data"
+trap '[ $keep -eq 1 ] || rm -f "$data"/*.pbm "$data"/*.xbm; rm -rf "$data/out"' EXIT
+mkdir -p out
+
+# --- Images ------------------------------------------------------------------
+# name WIDTH HEIGHT CONTENT: NAME.pbm, and NAME.xbm (pbmtoxbm, bytes)
+pbm() { [ -s "$1.pbm" ] || "$gen" "$2" "$3" "$4" "$1.pbm"; }
+xbm_bytes() { [ -s "$1.xbm" ] || pbmtoxbm "$2.pbm" >"$1.xbm"; }
+xbm_words() { [ -s "$1.xbm" ] || pbmtoxbm -x10 "$2.pbm" >"$1.xbm"; }
+xbm_ours() { [ -s "$1.xbm" ] || "$ours" convert --no-progress "$2.pbm" "$1.xbm"; }
+
+if [ $quick -eq 1 ]; then
+  square=2048 tall=500000 wide=100000 im=1024
+  scale=(1024 2048 4096 8192)
+else
+  square=8192 tall=8000000 wide=1000000 im=4096
+  scale=(1024 4096 8192 32768)
+fi
+
+# --- Measuring ---------------------------------------------------------------
+results="$data/results.txt"
+: >"$results"
+
+# run_once LABEL OUT COMMAND...: one timed run; appends "seconds rss_kb"
+# to LABEL's samples and notes the size of OUT.
+run_once() {
+  local label=$1 out=$2
+  shift 2
+  rm -f "$out"
+  local t0=$EPOCHREALTIME
+  if ! /usr/bin/time -v -o out/time.txt "$@" >out/stdout 2>out/stderr; then
+    echo "bench/run.sh: failed: $*" >&2
+    cat out/stderr >&2
+    exit 1
+  fi
+  local t1=$EPOCHREALTIME
+  local rss
+  rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' out/time.txt)
+  echo "$t0 $t1 $rss" | awk '{printf "%.6f %d\n", $2 - $1, $3}' >>"out/$label.samples"
+  stat -c %s "$out" >"out/$label.size"
+}
+
+# measure GROUP IMAGE DIRECTION IN - PIXELS TOOL...: every TOOL
+# (names below) on IN, `runs` times, alternating.
+measure() {
+  local group=$1 image=$2 direction=$3 in=$4 text=$5 pixels=$6
+  shift 6
+  local tools=("$@") tool r
+  rm -f out/*.samples
+  for ((r = 0; r < runs; r++)); do
+    for tool in "${tools[@]}"; do
+      case $direction:$tool in
+      load:ours) run_once ours out/o.pbm "$ours" convert --no-progress "$in" out/o.pbm ;;
+      load:xbmtopbm) run_once xbmtopbm out/o.pbm sh -c 'exec xbmtopbm "$1" >"$2"' sh "$in" out/o.pbm ;;
+      load:XReadBitmapFileData) run_once XReadBitmapFileData out/o.pbm "$xread" "$in" out/o.pbm ;;
+      load:ImageMagick) run_once ImageMagick out/o.pbm "$magick" "$in" out/o.pbm ;;
+      save:ours) run_once ours out/o.xbm "$ours" convert --no-progress "$in" out/o.xbm ;;
+      save:pbmtoxbm) run_once pbmtoxbm out/o.xbm sh -c 'exec pbmtoxbm "$1" >"$2"' sh "$in" out/o.xbm ;;
+      save:pbmtoxbm-x10) run_once pbmtoxbm-x10 out/o.xbm sh -c 'exec pbmtoxbm -x10 "$1" >"$2"' sh "$in" out/o.xbm ;;
+      save:ImageMagick) run_once ImageMagick out/o.xbm "$magick" "$in" out/o.xbm ;;
+      esac
+    done
+  done
+  # Text: the XBM input of a load, the XBM each tool wrote for a save.
+  local bytes
+  for tool in "${tools[@]}"; do
+    if [ "$direction" = load ]; then bytes=$(stat -c %s "$in"); else bytes=$(cat "out/$tool.size"); fi
+    sort -n "out/$tool.samples" | awk -v g="$group" -v i="$image" -v d="$direction" \
+      -v t="$tool" -v b="$bytes" -v p="$pixels" '
+      { s[NR] = $1; if ($2 > m) m = $2 }
+      END {
+        med = NR % 2 ? s[(NR + 1) / 2] : (s[NR / 2] + s[NR / 2 + 1]) / 2
+        printf "%s\t%s\t%s\t%s\t%.4f\t%.4f\t%.4f\t%.1f\t%.1f\t%.1f\n", g, d, i, t, med,
+          s[1], s[NR], b / med / 1e6, p / med / 1e6, m / 1024
+      }' >>"$results"
+  done
+}
+
+mpx() { echo $(($1 * $2)); }
+
+# --- Cases ---------------------------------------------------------------------
+echo "making the images ..." >&2
+pbm S$square "$square" "$square" random
+pbm W$square "$square" "$square" white
+pbm T$tall 8 "$tall" random
+pbm D$wide "$wide" 8 random
+pbm M$im "$im" "$im" random
+xbm_bytes S$square S$square
+xbm_bytes W$square W$square
+xbm_words X10$square S$square
+xbm_ours O$square S$square
+xbm_bytes T$tall T$tall
+xbm_bytes D$wide D$wide
+xbm_bytes M$im M$im
+
+loadpeers=(ours xbmtopbm XReadBitmapFileData)
+echo "load shapes ..." >&2
+measure shape "${square}x${square} random" load S$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
+measure shape "${square}x${square} mostly white" load W$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
+measure shape "${square}x${square} random, words" load X10$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
+measure shape "${square}x${square} random, ours" load O$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
+measure shape "8x${tall} random" load T$tall.xbm - "$(mpx 8 "$tall")" "${loadpeers[@]}"
+measure shape "${wide}x8 random" load D$wide.xbm - "$(mpx "$wide" 8)" "${loadpeers[@]}"
+if [ -n "$magick" ]; then
+  measure shape "${im}x${im} random" load M$im.xbm - "$(mpx "$im" "$im")" "${loadpeers[@]}" ImageMagick
+fi
+
+echo "save shapes ..." >&2
+savepeers=(ours pbmtoxbm)
+measure shape "${square}x${square} random" save S$square.pbm out/o.xbm "$(mpx "$square" "$square")" "${savepeers[@]}" pbmtoxbm-x10
+measure shape "${square}x${square} mostly white" save W$square.pbm out/o.xbm "$(mpx "$square" "$square")" "${savepeers[@]}"
+measure shape "8x${tall} random" save T$tall.pbm out/o.xbm "$(mpx 8 "$tall")" "${savepeers[@]}"
+measure shape "${wide}x8 random" save D$wide.pbm out/o.xbm "$(mpx "$wide" 8)" "${savepeers[@]}"
+if [ -n "$magick" ]; then
+  measure shape "${im}x${im} random" save M$im.pbm out/o.xbm "$(mpx "$im" "$im")" "${savepeers[@]}" ImageMagick
+fi
+
+# Time per megapixel and memory against size: ours only (the peers hold the
+# whole image, so their memory grows with it), XBM written by ours.
+echo "scaling and memory ..." >&2
+scaleruns=$runs
+for n in "${scale[@]}"; do
+  pbm "s$n" "$n" "$n" random
+  xbm_ours "s$n" "s$n"
+  [ "$n" -lt 16384 ] || runs=3
+  measure scale "${n}x${n} random" load "s$n.xbm" - "$(mpx "$n" "$n")" ours
+  measure scale "${n}x${n} random" save "s$n.pbm" out/o.xbm "$(mpx "$n" "$n")" ours
+  runs=$scaleruns
+  [ "$n" -ge 16384 ] && rm -f "s$n.xbm" "s$n.pbm" out/o.xbm out/o.pbm || true
+done
+# Memory flatness: the RSS of the scale rows at 1024x1024 and the largest.
+
+# --- The table -------------------------------------------------------------------
+echo
+echo "$(nproc) cores; $(uname -m); $runs runs per measurement (3 at 16384^2 and above); bench/run.sh$([ $quick -eq 1 ] && echo ' --quick')"
+echo
+awk -F'\t' '
+  BEGIN {
+    printf "| %-6s | %-4s | %-30s | %-19s | %8s | %-17s | %8s | %8s | %8s | %9s |\n",
+      "group", "dir", "image", "tool", "seconds", "spread", "MB/s", "Mpx/s", "RSS MiB", "vs ours"
+    print "|--------|------|--------------------------------|---------------------|----------|-------------------|----------|----------|----------|-----------|"
+  }
+  {
+    key = $1 SUBSEP $2 SUBSEP $3
+    if ($4 == "ours") base[key] = $5
+    row[NR] = $0
+  }
+  END {
+    for (n = 1; n <= NR; n++) {
+      split(row[n], f, "\t")
+      key = f[1] SUBSEP f[2] SUBSEP f[3]
+      ratio = (key in base && base[key] > 0) ? sprintf("%.2fx", f[5] / base[key]) : "-"
+      printf "| %-6s | %-4s | %-30s | %-19s | %8.3f | %-17s | %8.1f | %8.1f | %8.1f | %9s |\n",
+        f[1], f[2], f[3], f[4], f[5], sprintf("%.3f-%.3f", f[6], f[7]), f[8], f[9], f[10], ratio
+    }
+  }' "$results"
+echo
+echo "vs ours: the tool's median time over ours (above 1: ours is faster)."
