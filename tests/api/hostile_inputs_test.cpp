@@ -7,8 +7,9 @@
 // times the input stay within ten times (and a little) those for the input.
 //
 // The name of a directory or of a missing file is the kernel's matter: with
-// the test kernel a missing file fails to open (ERR_FILE_OPEN). The POSIX
-// stand-in kernel opens a directory and fails its first read
+// the test kernel a missing file fails to open (ERR_FILE_OPEN), and a query
+// on a handle the host could not open fails its first seek (ERR_FILE_SEEK).
+// The POSIX stand-in kernel opens a directory and fails its first read
 // (ERR_FILE_READ); a Windows kernel refuses to open it (ERR_FILE_OPEN).
 // tests/stress/stand_in_names_test.cpp runs both names on the stand-in.
 #include <stdio.h>
@@ -324,6 +325,29 @@ TEST_F(HostileInputsTest, EveryEntryGivesItsCodes) {
     ++n;
   }
   EXPECT_GE(n, 40u);
+}
+
+// A missing file as the name; a handle the host failed to open (-1) for
+// the query. Through the test kernel, which has no directories.
+TEST_F(HostileInputsTest, AMissingFileOrAFailedHandle) {
+  raw::BitmapBytes bitmap;
+  bitmap.put<int32_t>(raw::kBitmapWidth, 16);
+  bitmap.put<int32_t>(raw::kBitmapHeight, 2);
+  raw::LoadRequestBytes load;
+  load.put<const char *>(raw::kLoadFileName, "missing.xbm");
+  load.put<void *>(raw::kLoadBitmap, bitmap.bytes);
+  load.put(raw::kLoadRowCallback, &onRow);
+  EXPECT_EQ(fltLoad(reinterpret_cast<LoadRequest *>(load.bytes)),
+            ERR_FILE_OPEN);
+  EXPECT_TRUE(bitmap.untouchedExcept({raw::kBitmapWidth, raw::kBitmapHeight}));
+
+  raw::InfoRequestBytes request;
+  raw::FileInfoBytes info;
+  request.put<int32_t>(raw::kInfoHandle, -1);
+  request.put<void *>(raw::kInfoFileInfo, info.bytes);
+  EXPECT_EQ(fltInfo(reinterpret_cast<InfoRequest *>(request.bytes)),
+            ERR_FILE_SEEK);
+  EXPECT_TRUE(info.untouchedExcept({}));
 }
 
 // Ten times the input costs at most ten times the reading, and a little.
