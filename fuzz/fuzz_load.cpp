@@ -5,7 +5,8 @@
 // answer it loads into a small bitmap anyway, since the load does not
 // depend on the query. Every input runs twice: once with whole reads and
 // once with a kernel that returns a few bytes per read, and both runs must
-// agree in every result and every row.
+// agree in every result and every row; the rows must be those a model of
+// the row decoder's rules (fuzz/models.h) reads from the header's offset.
 #include <stdint.h>
 #include <string.h>
 
@@ -14,7 +15,9 @@
 #include "filter/exports.h"
 #include "filter/result_codes.h"
 #include "fuzz/fuzz_kernel.h"
+#include "fuzz/models.h"
 #include "tests/support/raw_records.h"
+#include "xbm/read/header_reader.h"
 
 namespace {
 
@@ -29,7 +32,8 @@ struct Outcome {
   int32_t info = 0;
   int32_t width = 0, height = 0;
   int32_t load = 0;
-  std::vector<uint8_t> rows; // every delivered row, back to back
+  int32_t loadWidth = 0, loadHeight = 0; // the host bitmap's size
+  std::vector<uint8_t> rows;             // every delivered row, back to back
   int32_t delivered = 0;
 };
 
@@ -122,6 +126,8 @@ Outcome run(const uint8_t *data, size_t size, uint32_t readLimit) {
   host.bitmap.put<int32_t>(raw::kBitmapOrientation, 3);
   host.rowBytes = (width + 7) / 8;
   host.height = height;
+  out.loadWidth = width;
+  out.loadHeight = height;
 
   raw::LoadRequestBytes load;
   load.put<const char *>(raw::kLoadFileName, kName);
@@ -148,6 +154,35 @@ Outcome run(const uint8_t *data, size_t size, uint32_t readLimit) {
   return out;
 }
 
+// The load as the row decoder's rules have it, from the header the reader
+// finds: the result and the rows, back to back.
+void expectModelRows(const uint8_t *data, size_t size, const Outcome &out) {
+  fuzz_kernel::reset();
+  fuzz_kernel::putView(kName, data, size);
+  const int32_t handle = fuzz_kernel::hostOpen(kName);
+  XbmHeader header;
+  const int32_t read = xbmReadHeader(handle, &header);
+  fuzz_kernel::hostClose(handle);
+  fuzz_kernel::expectClean("xbmReadHeader");
+  if (read != RESULT_OK) {
+    FUZZ_CHECK(out.load == read, out.load, read);
+    return;
+  }
+  const std::vector<uint8_t> file(data, data + size);
+  size_t at = size_t(header.dataOffset);
+  const int32_t rowBytes = (out.loadWidth + 7) / 8;
+  std::vector<uint8_t> rows, row;
+  int32_t result = RESULT_OK;
+  for (int32_t i = 0; i < out.loadHeight && result == RESULT_OK; ++i) {
+    result = model::modelReadRow(file, &at, header.width, &row, rowBytes,
+                                 header.elementWidth == XBM_ELEMENT_WORD);
+    if (result == RESULT_OK)
+      rows.insert(rows.end(), row.begin(), row.end());
+  }
+  FUZZ_CHECK(out.load == result, out.load, result);
+  FUZZ_CHECK(out.rows == rows, int64_t(out.rows.size()), int64_t(rows.size()));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -158,6 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(whole.load == pieces.load, whole.load, pieces.load);
   FUZZ_CHECK(whole.delivered == pieces.delivered);
   FUZZ_CHECK(whole.rows == pieces.rows);
+  expectModelRows(data, size, whole);
   fuzz_kernel::reset();
   return 0;
 }
