@@ -1,5 +1,6 @@
 // The kernel stand-in: the eight services over the operating system's files
-// and the C heap.
+// and the C heap, the same on every system. The system's own calls are
+// reached through host/kernel/os.h only (os_posix.cpp, os_win32.cpp).
 //
 // A regular file opened without the append flag is buffered: reads are
 // served from a 64 KiB block of the file, seeks that land inside that block
@@ -9,53 +10,18 @@
 // of the file; a write that cannot be flushed later makes every further
 // write fail and FileClose report a negative result. Other files (pipes,
 // terminals, files opened for appending) go straight to the system.
-// 64-bit file offsets on every target, so that positions compare alike.
-#define _FILE_OFFSET_BITS 64
-
 #include "host/kernel/corvane_kernel.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 
+#include "host/kernel/os.h"
+
 namespace {
 
-int osFlags(int32_t flags) {
-  int os = O_RDONLY;
-  switch (flags & 0x3) {
-  case KERNEL_OPEN_WRITE_ONLY:
-    os = O_WRONLY;
-    break;
-  case KERNEL_OPEN_READ_WRITE:
-    os = O_RDWR;
-    break;
-  default:
-    break;
-  }
-  if (flags & KERNEL_OPEN_APPEND)
-    os |= O_APPEND;
-  if (flags & KERNEL_OPEN_CREATE)
-    os |= O_CREAT;
-  if (flags & KERNEL_OPEN_TRUNCATE)
-    os |= O_TRUNC;
-  if (flags & KERNEL_OPEN_EXCLUSIVE)
-    os |= O_EXCL;
-  return os | O_CLOEXEC;
-}
-
-// The C run-time's permission bits: a new file is always readable (the read
-// bit changes nothing there), and writable when the write bit is given. The
-// system's umask applies as usual.
-mode_t osMode(int32_t mode) {
-  mode_t m = 0444;
-  if (mode & KERNEL_MODE_WRITE)
-    m |= 0222;
-  return m;
-}
+using corvane_os::Whence;
 
 constexpr uint32_t kMaxCount = 0x7fffffffu;
 constexpr int64_t kMaxPosition = 0x7fffffff;
@@ -103,26 +69,26 @@ void becomeIdle(File &f, int64_t systemPosition) {
 
 // Writes `count` bytes, retrying short writes; the number stored, or -1 when
 // the system stored nothing.
-ssize_t writeAll(int fd, const unsigned char *bytes, size_t count) {
+int64_t writeAll(int fd, const unsigned char *bytes, size_t count) {
   size_t done = 0;
   while (done < count) {
-    const ssize_t n = write(fd, bytes + done, count - done);
+    const int64_t n = corvane_os::write(fd, bytes + done, count - done);
     if (n <= 0)
-      return done > 0 ? static_cast<ssize_t>(done) : -1;
+      return done > 0 ? static_cast<int64_t>(done) : -1;
     done += static_cast<size_t>(n);
   }
-  return static_cast<ssize_t>(done);
+  return static_cast<int64_t>(done);
 }
 
 // Writes the gathered bytes out; false when some could not be (the file is
 // then marked failed and positioned where the caller believes it is).
 bool flush(File &f) {
   const int64_t end = f.start + static_cast<int64_t>(f.length);
-  const ssize_t n = writeAll(f.fd, f.block, f.length);
-  const bool ok = n == static_cast<ssize_t>(f.length);
+  const int64_t n = writeAll(f.fd, f.block, f.length);
+  const bool ok = n == static_cast<int64_t>(f.length);
   if (!ok) {
     f.failed = true;
-    lseek(f.fd, end, SEEK_SET);
+    corvane_os::seek(f.fd, end, Whence::Start);
   }
   becomeIdle(f, end);
   return ok;
@@ -135,7 +101,8 @@ bool settle(File &f) {
     return flush(f);
   case Mode::Reading: {
     const int64_t position = positionOf(f);
-    if (f.at != f.length && lseek(f.fd, position, SEEK_SET) != position)
+    if (f.at != f.length &&
+        corvane_os::seek(f.fd, position, Whence::Start) != position)
       return false;
     becomeIdle(f, position);
     return true;
@@ -159,7 +126,7 @@ inline File *lookup(int32_t handle) {
 }
 
 bool install(int fd, File *f) {
-  if (fd >= kSlots)
+  if (fd < 0 || fd >= kSlots)
     return false;
   gFiles[fd].store(f, std::memory_order_release);
   return true;
@@ -174,17 +141,18 @@ File *take(int32_t handle) {
 
 // Buffers a freshly opened descriptor when it is a regular file opened
 // without the append flag; leaves it unbuffered when not (or when no memory
-// is to be had).
-void adopt(int fd, int os) {
-  struct stat st;
-  if ((os & O_APPEND) != 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+// is to be had). Access mode 3 is no mode the C run-time knows: read-only.
+void adopt(int fd, int32_t flags) {
+  if ((flags & KERNEL_OPEN_APPEND) != 0 || !corvane_os::isRegularFile(fd))
     return;
   File *f = static_cast<File *>(malloc(sizeof(File)));
   if (f == nullptr)
     return;
+  const int32_t access = flags & 0x3;
   f->fd = fd;
-  f->readable = (os & O_ACCMODE) != O_WRONLY;
-  f->writable = (os & O_ACCMODE) != O_RDONLY;
+  f->readable = access != KERNEL_OPEN_WRITE_ONLY;
+  f->writable =
+      access == KERNEL_OPEN_WRITE_ONLY || access == KERNEL_OPEN_READ_WRITE;
   f->failed = false;
   becomeIdle(*f, 0);
   if (!install(fd, f))
@@ -214,8 +182,8 @@ int32_t readBuffered(File &f, unsigned char *out, uint32_t count) {
     f.at = 0;
     const size_t wanted = count - total;
     const bool direct = wanted >= kBlockSize;
-    const ssize_t n = direct ? read(f.fd, out + total, wanted)
-                             : read(f.fd, f.block, kBlockSize);
+    const int64_t n = direct ? corvane_os::read(f.fd, out + total, wanted)
+                             : corvane_os::read(f.fd, f.block, kBlockSize);
     if (n < 0)
       return total > 0 ? static_cast<int32_t>(total) : -1;
     if (n == 0)
@@ -250,24 +218,24 @@ int32_t writeBuffered(File &f, const unsigned char *in, uint32_t count) {
     f.length = count;
     return static_cast<int32_t>(count);
   }
-  const ssize_t n = writeAll(f.fd, in, count);
+  const int64_t n = writeAll(f.fd, in, count);
   if (n > 0)
     f.start += n;
   return static_cast<int32_t>(n);
 }
 
-int32_t seekBuffered(File &f, int32_t offset, int whence) {
-  if (whence == SEEK_END) {
+int32_t seekBuffered(File &f, int32_t offset, Whence whence) {
+  if (whence == Whence::End) {
     if (!settle(f))
       return -1;
-    const off_t position = lseek(f.fd, offset, SEEK_END);
+    const int64_t position = corvane_os::seek(f.fd, offset, Whence::End);
     if (position < 0)
       return -1;
     becomeIdle(f, position);
     return reported(position);
   }
-  const int64_t target =
-      (whence == SEEK_CUR ? positionOf(f) : 0) + static_cast<int64_t>(offset);
+  const int64_t target = (whence == Whence::Current ? positionOf(f) : 0) +
+                         static_cast<int64_t>(offset);
   if (target < 0)
     return -1;
   if (f.mode == Mode::Reading && target >= f.start &&
@@ -280,7 +248,7 @@ int32_t seekBuffered(File &f, int32_t offset, int whence) {
   if (f.mode == Mode::Writing && !flush(f))
     return -1;
   // Reading: the block is dropped; the system moves straight to the target.
-  const off_t position = lseek(f.fd, target, SEEK_SET);
+  const int64_t position = corvane_os::seek(f.fd, target, Whence::Start);
   if (position < 0)
     return -1;
   becomeIdle(f, position);
@@ -294,11 +262,10 @@ extern "C" {
 int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t mode) {
   if (name == nullptr)
     return KERNEL_INVALID_HANDLE;
-  const int os = osFlags(flags);
-  const int fd = open(name, os, osMode(mode));
+  const int fd = corvane_os::open(name, flags, mode);
   if (fd < 0)
     return KERNEL_INVALID_HANDLE;
-  adopt(fd, os);
+  adopt(fd, flags);
   return fd;
 }
 
@@ -312,7 +279,7 @@ int32_t XBM_CALL FileClose(int32_t handle) {
       ok = false;
     free(f);
   }
-  if (close(handle) != 0)
+  if (!corvane_os::close(handle))
     ok = false;
   return ok ? 0 : -1;
 }
@@ -323,7 +290,7 @@ int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   File *f = lookup(handle);
   if (f != nullptr)
     return readBuffered(*f, static_cast<unsigned char *>(buffer), count);
-  const ssize_t n = read(handle, buffer, count);
+  const int64_t n = corvane_os::read(handle, buffer, count);
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
@@ -333,23 +300,31 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
   File *f = lookup(handle);
   if (f != nullptr)
     return writeBuffered(*f, static_cast<const unsigned char *>(buffer), count);
-  const ssize_t n = write(handle, buffer, count);
+  const int64_t n = corvane_os::write(handle, buffer, count);
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
 int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
   // Origins are the C run-time's: 0 the start, 1 the current position, 2 the
   // end of the file.
-  const int whence = origin == KERNEL_SEEK_SET   ? SEEK_SET
-                     : origin == KERNEL_SEEK_CUR ? SEEK_CUR
-                     : origin == 2               ? SEEK_END
-                                                 : -1;
-  if (whence < 0)
+  Whence whence;
+  switch (origin) {
+  case KERNEL_SEEK_SET:
+    whence = Whence::Start;
+    break;
+  case KERNEL_SEEK_CUR:
+    whence = Whence::Current;
+    break;
+  case 2:
+    whence = Whence::End;
+    break;
+  default:
     return -1;
+  }
   File *f = lookup(handle);
   if (f != nullptr)
     return seekBuffered(*f, offset, whence);
-  return reported(lseek(handle, offset, whence));
+  return reported(corvane_os::seek(handle, offset, whence));
 }
 
 void *XBM_CALL MemAlloc(uint32_t size) {
