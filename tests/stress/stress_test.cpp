@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
@@ -235,9 +236,16 @@ TEST(Stress, ThirtyTwoThreadsGiveTheSerialResults) {
   putFiles();
   std::vector<std::vector<Outcome>> parallel(kThreads);
   std::vector<std::thread> threads;
+  // Every thread starts its calls once all of them are running, so that
+  // the calls overlap rather than follow the threads' creation.
+  std::atomic<int> waiting(kThreads);
   for (int t = 0; t < kThreads; ++t)
-    threads.emplace_back(
-        [t, &parallel] { parallel[static_cast<size_t>(t)] = work(t); });
+    threads.emplace_back([t, &parallel, &waiting] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0)
+        std::this_thread::yield();
+      parallel[static_cast<size_t>(t)] = work(t);
+    });
   for (std::thread &th : threads)
     th.join();
   EXPECT_EQ(tkLiveAllocations(), 0u);
