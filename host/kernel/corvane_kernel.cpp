@@ -19,6 +19,8 @@
 
 #include "host/kernel/os.h"
 
+#define NOINLINE __attribute__((noinline))
+
 namespace {
 
 using corvane_os::Whence;
@@ -255,6 +257,41 @@ int32_t seekBuffered(File &f, int32_t offset, Whence whence) {
   return reported(position);
 }
 
+// What FileRead and FileSeek do outside their common case (kept out of
+// line, so that the common case costs a few instructions).
+NOINLINE int32_t readSlowly(File *f, int32_t handle, void *buffer,
+                            uint32_t count) {
+  if (count > kMaxCount)
+    count = kMaxCount;
+  if (f != nullptr)
+    return readBuffered(*f, static_cast<unsigned char *>(buffer), count);
+  const int64_t n = corvane_os::read(handle, buffer, count);
+  return n < 0 ? -1 : static_cast<int32_t>(n);
+}
+
+NOINLINE int32_t seekSlowly(File *f, int32_t handle, int32_t offset,
+                            int32_t origin) {
+  // Origins are the C run-time's: 0 the start, 1 the current position, 2 the
+  // end of the file.
+  Whence whence;
+  switch (origin) {
+  case KERNEL_SEEK_SET:
+    whence = Whence::Start;
+    break;
+  case KERNEL_SEEK_CUR:
+    whence = Whence::Current;
+    break;
+  case 2:
+    whence = Whence::End;
+    break;
+  default:
+    return -1;
+  }
+  if (f != nullptr)
+    return seekBuffered(*f, offset, whence);
+  return reported(corvane_os::seek(handle, offset, whence));
+}
+
 } // namespace
 
 extern "C" {
@@ -285,13 +322,14 @@ int32_t XBM_CALL FileClose(int32_t handle) {
 }
 
 int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
-  if (count > kMaxCount)
-    count = kMaxCount;
   File *f = lookup(handle);
-  if (f != nullptr)
-    return readBuffered(*f, static_cast<unsigned char *>(buffer), count);
-  const int64_t n = corvane_os::read(handle, buffer, count);
-  return n < 0 ? -1 : static_cast<int32_t>(n);
+  // The common case, served from the block with no call of the slow paths.
+  if (f != nullptr && f->mode == Mode::Reading && count <= f->length - f->at) {
+    memcpy(buffer, f->block + f->at, count);
+    f->at += count;
+    return static_cast<int32_t>(count);
+  }
+  return readSlowly(f, handle, buffer, count);
 }
 
 int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
@@ -305,26 +343,22 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
 }
 
 int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
-  // Origins are the C run-time's: 0 the start, 1 the current position, 2 the
-  // end of the file.
-  Whence whence;
-  switch (origin) {
-  case KERNEL_SEEK_SET:
-    whence = Whence::Start;
-    break;
-  case KERNEL_SEEK_CUR:
-    whence = Whence::Current;
-    break;
-  case 2:
-    whence = Whence::End;
-    break;
-  default:
-    return -1;
-  }
   File *f = lookup(handle);
-  if (f != nullptr)
-    return seekBuffered(*f, offset, whence);
-  return reported(corvane_os::seek(handle, offset, whence));
+  // The common case: a read position, or a move inside the block being read;
+  // position arithmetic only.
+  if (f != nullptr && f->mode == Mode::Reading &&
+      (origin == KERNEL_SEEK_CUR || origin == KERNEL_SEEK_SET)) {
+    const int64_t target =
+        (origin == KERNEL_SEEK_CUR ? f->start + static_cast<int64_t>(f->at)
+                                   : 0) +
+        offset;
+    if (target >= f->start &&
+        target <= f->start + static_cast<int64_t>(f->length)) {
+      f->at = static_cast<size_t>(target - f->start);
+      return reported(target);
+    }
+  }
+  return seekSlowly(f, handle, offset, origin);
 }
 
 void *XBM_CALL MemAlloc(uint32_t size) {
