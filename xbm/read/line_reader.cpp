@@ -2,6 +2,10 @@
 
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
@@ -38,50 +42,85 @@ constexpr uint64_t kEachByte = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 constexpr uint64_t kSpaces = 0x20 * kEachByte;
 
-// True when a byte of `x` is below 0x20 or above 0x7E.
-inline bool anyOutsidePrintable(uint64_t x) {
+// The high bit of every byte of `x` below 0x20 or above 0x7E. Borrows and
+// carries between bytes start only at such a byte, so the flag of the
+// first one in memory order is always exact (later flags may not be).
+inline uint64_t outsidePrintable(uint64_t x) {
   const uint64_t below = (x - kSpaces) & ~x & kHighBits;
   const uint64_t above = ((x + kEachByte) | x) & kHighBits;
-  return (below | above) != 0;
+  return below | above;
+}
+
+// Index of the first byte in memory order flagged in `m` (not 0).
+inline int32_t firstFlagged(uint64_t m) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return __builtin_clzll(m) / 8;
+#else
+  return __builtin_ctzll(m) / 8;
+#endif
+}
+
+// Index of the first byte at or after `i` that is not printable ASCII, or
+// `n` when there is none.
+inline int32_t nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
+#if defined(__SSE2__)
+  // Sixteen at a time: adding 0x60 takes 0x20-0x7E to 0x80-0xDE, the signed
+  // bytes up to -34; everything else lands above.
+  const __m128i shift = _mm_set1_epi8(0x60);
+  const __m128i limit = _mm_set1_epi8(-34);
+  for (; n - i >= 16; i += 16) {
+    const __m128i x =
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + i));
+    const int m =
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(x, shift), limit));
+    if (m != 0)
+      return i + __builtin_ctz(static_cast<unsigned>(m));
+  }
+#endif
+  for (; n - i >= 8; i += 8) {
+    uint64_t x;
+    memcpy(&x, buffer + i, sizeof x);
+    const uint64_t m = outsidePrintable(x);
+    if (m != 0)
+      return i + firstFlagged(m);
+  }
+  for (; i < n; ++i) {
+    const uint8_t c = kLineClasses.of[static_cast<unsigned char>(buffer[i])];
+    if (c != kVisible && c != kSpace)
+      break;
+  }
+  return i;
 }
 
 // Classifies the bytes read. Returns the index of the line's terminator, -1
 // when there is none, or -2 for a byte outside printable ASCII.
+//
+// Only the bytes outside printable ASCII need work: tabs and line ends
+// before the first visible character become spaces, so whether one has been
+// seen is a question of the bytes before a line end being all spaces.
 int32_t scanLine(char *buffer, int32_t n) {
+  int32_t blank = 0; // buffer[0, blank) is all spaces
   bool visible = false;
-  int32_t i = 0;
-  while (i < n) {
-    if (n - i >= 8) {
-      uint64_t x;
-      memcpy(&x, buffer + i, sizeof x);
-      if (!anyOutsidePrintable(x)) {
-        visible = visible || x != kSpaces;
-        i += 8;
-        continue;
+  for (int32_t i = nextOutsidePrintable(buffer, 0, n); i < n;
+       i = nextOutsidePrintable(buffer, i + 1, n)) {
+    switch (kLineClasses.of[static_cast<unsigned char>(buffer[i])]) {
+    case kLineEnd:
+      if (!visible) {
+        while (blank < i && buffer[blank] == ' ')
+          ++blank;
+        visible = blank < i;
       }
-    }
-    // Byte by byte up to the next group of eight.
-    const int32_t stop = n - i >= 8 ? i + 8 : n;
-    for (; i < stop; ++i) {
-      switch (kLineClasses.of[static_cast<unsigned char>(buffer[i])]) {
-      case kLineEnd:
-        if (visible) {
-          buffer[i] = '\0';
-          return i;
-        }
-        buffer[i] = ' ';
-        break;
-      case kTab:
-        buffer[i] = ' ';
-        break;
-      case kSpace:
-        break;
-      case kBad:
-        return -2;
-      default:
-        visible = true;
-        break;
+      if (visible) {
+        buffer[i] = '\0';
+        return i;
       }
+      buffer[i] = ' ';
+      break;
+    case kTab:
+      buffer[i] = ' ';
+      break;
+    default:
+      return -2;
     }
   }
   return -1;
