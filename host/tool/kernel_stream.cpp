@@ -84,7 +84,7 @@ void KernelOutput::flush() {
   used_ = 0;
 }
 
-void KernelOutput::write(const void *bytes, size_t count) {
+void KernelOutput::writeThrough(const void *bytes, size_t count) {
   const unsigned char *in = static_cast<const unsigned char *>(bytes);
   while (count > 0) {
     if (used_ == buffer_.size())

@@ -1,11 +1,12 @@
 // Byte streams over files opened through the kernel, and over standard
-// output. Reads and writes are buffered here, in the tool; the kernel stays
-// unbuffered.
+// output. Reads and writes are buffered here, in the tool, in blocks of the
+// kernel's own size.
 #ifndef XBM_HOST_TOOL_KERNEL_STREAM_H
 #define XBM_HOST_TOOL_KERNEL_STREAM_H
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -68,12 +69,20 @@ public:
 class KernelOutput : public ByteOutput {
 public:
   explicit KernelOutput(const std::string &path, int32_t extraFlags = 0);
-  void write(const void *bytes, size_t count) override;
+  void write(const void *bytes, size_t count) override {
+    if (count <= buffer_.size() - used_) {
+      memcpy(buffer_.data() + used_, bytes, count);
+      used_ += count;
+      return;
+    }
+    writeThrough(bytes, count);
+  }
   void finish() override; // flushes and closes
   const std::string &name() const override { return path_; }
 
 private:
   void flush();
+  void writeThrough(const void *bytes, size_t count);
 
   std::string path_;
   KernelHandle file_;

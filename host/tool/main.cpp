@@ -267,11 +267,20 @@ int runConvert(const std::vector<std::string> &args) {
   std::unique_ptr<RowSource> source = openSource(inFormat, in);
   const ImageSize size = source->size();
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
+  const bool showProgress =
+      progressWanted && platform::standardErrorIsTerminal();
   ProgressLine line(in + " -> " + out,
                     static_cast<int64_t>(size.height) * (spooled ? 2 : 1),
-                    progressWanted && platform::standardErrorIsTerminal());
+                    showProgress);
   try {
-    const RowProgress progress = [&line](int32_t rows) { line.update(rows); };
+    // No progress line: no callback at all, so rows cost nothing extra.
+    RowProgress progress, saving;
+    if (showProgress) {
+      progress = [&line](int32_t rows) { line.update(rows); };
+      saving = [&line, &size, spooled](int32_t done) {
+        line.update(done + (spooled ? size.height : 0));
+      };
+    }
     if (toStdout) {
       StandardOutput stdoutStream;
       std::unique_ptr<RowSink> sink = makeSink(outFormat, stdoutStream);
@@ -288,9 +297,6 @@ int runConvert(const std::vector<std::string> &args) {
         source->pushAll(*spool, progress);
         rows = spool.get();
       }
-      const RowProgress saving = [&line, &size, spooled](int32_t done) {
-        line.update(done + (spooled ? size.height : 0));
-      };
       {
         FolderChange inside(target.folder(), out);
         saveXbm(XbmFilter::get(), *rows, target.fileName(), out, saving);

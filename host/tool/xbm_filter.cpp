@@ -178,6 +178,11 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
       c.invert = oneIsLighter(desc);
       c.paletteChecked = true;
     }
+    // Rows of whole bytes in the sink's colours go to the sink as they are.
+    if (!c.invert && c.size.width % 8 == 0) {
+      c.sink->row(row);
+      return;
+    }
     const size_t bytes = rowBytes(c.size.width);
     memcpy(c.row.data(), row, bytes);
     if (c.invert)
