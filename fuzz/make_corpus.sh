@@ -28,6 +28,9 @@ printf '\x1c\x00\x04\x00\x03\x01\x00\x0aa b.c\\d.xbm\x01\x80\xff\x00' >$s/16x2_i
 printf '\x0f\x00\x07\x00\x01\x06\x80\x05x.xbm\xaa\x55' >$s/transposed_3x5
 printf '\x0c\x00\x02\x00\x01\x01\x7f\x01z' >$s/empty
 printf '\x38\x01\x05\x00\x01\x01\x7e\x02#d\x00' >$s/wide
+# A 0-wide image under a name longer than the identifier's limit (from a
+# finding of fuzz_save: it reads back as bad data, not as a 0 width).
+{ printf '\x0c\x00\x03\x00\x04\x04\xe0\xe0'; printf 'n%.0s' $(seq 224); } >$s/zero_wide_long_name
 
 # fuzz_text: numbers and lines.
 t=corpus/text
