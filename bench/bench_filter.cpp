@@ -199,8 +199,42 @@ void shapes(benchmark::internal::Benchmark *b) {
       ->Unit(benchmark::kMillisecond);
 }
 
+// Cost against size: random squares of 1, 16, 64 and 1024 megapixels, with
+// the wall time per megapixel as a counter ("time/Mpx", which should not
+// grow with the size).
+void scaling(benchmark::internal::Benchmark *b) {
+  b->Args({1024, 1024, 0})
+      ->Args({4096, 4096, 0})
+      ->Args({8192, 8192, 0})
+      ->Args({32768, 32768, 0})
+      ->ArgNames({"width", "height", "white"})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
+}
+
+void perMegapixel(benchmark::State &state) {
+  const double mpx = static_cast<double>(state.range(0)) *
+                     static_cast<double>(state.range(1)) * 1e-6;
+  // The inverted rate of megapixels: seconds per Mpx.
+  state.counters["time/Mpx"] = benchmark::Counter(
+      mpx * static_cast<double>(state.iterations()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadScale(benchmark::State &state) {
+  BM_Load(state);
+  perMegapixel(state);
+}
+
+void BM_SaveScale(benchmark::State &state) {
+  BM_Save(state);
+  perMegapixel(state);
+}
+
 BENCHMARK(BM_Load)->Apply(shapes);
 BENCHMARK(BM_Save)->Apply(shapes);
+BENCHMARK(BM_LoadScale)->Apply(scaling);
+BENCHMARK(BM_SaveScale)->Apply(scaling);
 
 } // namespace
 

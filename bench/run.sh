@@ -122,8 +122,8 @@ measure() {
       { s[NR] = $1; if ($2 > m) m = $2 }
       END {
         med = NR % 2 ? s[(NR + 1) / 2] : (s[NR / 2] + s[NR / 2 + 1]) / 2
-        printf "%s\t%s\t%s\t%s\t%.4f\t%.4f\t%.4f\t%.1f\t%.1f\t%.1f\n", g, d, i, t, med,
-          s[1], s[NR], b / med / 1e6, p / med / 1e6, m / 1024
+        printf "%s\t%s\t%s\t%s\t%.4f\t%.4f\t%.4f\t%.1f\t%.1f\t%.1f\t%d\n", g, d, i, t, med,
+          s[1], s[NR], b / med / 1e6, p / med / 1e6, m / 1024, p
       }' >>"$results"
   done
 }
@@ -180,6 +180,17 @@ for n in "${scale[@]}"; do
   runs=$scaleruns
   [ "$n" -ge 16384 ] && rm -f "s$n.xbm" "s$n.pbm" out/o.xbm out/o.pbm || true
 done
+# Process start-up: a 1x1 image each way, subtracted from the scale rows in
+# the time-per-megapixel table.
+pbm one 1 1 random
+xbm_ours one one
+measure startup "1x1" load one.xbm - 1 ours
+measure startup "1x1" save one.pbm out/o.xbm 1 ours
+# The same sizes in process (Google Benchmark, no process start-up, rows
+# discarded): its time per megapixel.
+echo "in-process scaling ..." >&2
+XBM_BENCH_DIR="$data" "$build/bin/bench_filter" --benchmark_filter='Scale' \
+  >out/inprocess.txt 2>/dev/null || { echo "bench/run.sh: bench_filter failed" >&2; exit 1; }
 # Memory flatness: the RSS of the scale rows at 1024x1024 and the largest.
 
 # --- The table -------------------------------------------------------------------
@@ -208,3 +219,34 @@ awk -F'\t' '
   }' "$results"
 echo
 echo "vs ours: the tool's median time over ours (above 1: ours is faster)."
+
+# --- Time per megapixel ----------------------------------------------------------
+echo
+echo "Time per megapixel (ms/Mpx): the tool, the tool less its 1x1 start-up, and fltLoad/fltSave in process"
+echo
+sed -n 's/^BM_\(Load\|Save\)Scale\/width:\([0-9]*\)\/height:\([0-9]*\)\/.* time\/Mpx=\([0-9.]*\)\([mun]*\)s.*/\1 \2 \3 \4 \5/p' \
+  out/inprocess.txt >out/inprocess.rows
+awk -F'\t' -v inproc=out/inprocess.rows '
+  BEGIN {
+    while ((getline line < inproc) > 0) {
+      split(line, f, " ")
+      scale = f[5] == "m" ? 1 : f[5] == "u" ? 1e-3 : f[5] == "n" ? 1e-6 : 1e3
+      d = tolower(f[1])
+      inp[d SUBSEP (f[2] * f[3])] = f[4] * scale
+    }
+    printf "| %-4s | %-22s | %10s | %13s | %16s | %14s |\n", "dir", "image", "Mpx", "tool ms/Mpx",
+      "less start-up", "in process"
+    print "|------|------------------------|------------|---------------|------------------|----------------|"
+  }
+  $1 == "startup" { start[$2] = $5; next }
+  $1 == "scale" { n++; dir[n] = $2; img[n] = $3; med[n] = $5; px[n] = $11 }
+  END {
+    for (i = 1; i <= n; i++) {
+      mpx = px[i] / 1e6
+      key = dir[i] SUBSEP px[i]
+      ip = (key in inp) ? sprintf("%.3f", inp[key]) : "-"
+      printf "| %-4s | %-22s | %10.1f | %13.3f | %16.3f | %14s |\n", dir[i], img[i], mpx,
+        med[i] * 1000 / mpx, (med[i] - start[dir[i]]) * 1000 / mpx, ip
+    }
+    printf "\nstart-up (1x1): load %.4f s, save %.4f s\n", start["load"], start["save"]
+  }' "$results"
