@@ -66,12 +66,21 @@ public:
 
 // A file created through the kernel: by default a new or emptied file;
 // `flags` may ask for more (KERNEL_OPEN_EXCLUSIVE: it must not exist).
-class KernelOutput : public ByteOutput {
+class KernelOutput final : public ByteOutput {
 public:
   explicit KernelOutput(const std::string &path, int32_t extraFlags = 0);
   void write(const void *bytes, size_t count) override {
     if (count <= buffer_.size() - used_) {
-      memcpy(buffer_.data() + used_, bytes, count);
+      unsigned char *to = buffer_.data() + used_;
+      // The rows of a narrow image are a byte or two: copied here, with no
+      // call into the C library.
+      if (count <= kShortWrite) {
+        const unsigned char *from = static_cast<const unsigned char *>(bytes);
+        for (size_t i = 0; i < count; ++i)
+          to[i] = from[i];
+      } else {
+        memcpy(to, bytes, count);
+      }
       used_ += count;
       return;
     }
@@ -81,6 +90,8 @@ public:
   const std::string &name() const override { return path_; }
 
 private:
+  static constexpr size_t kShortWrite = 8;
+
   void flush();
   void writeThrough(const void *bytes, size_t count);
 

@@ -94,13 +94,17 @@ void PbmSource::readRow(uint8_t *row) {
 
 void PbmSink::begin(ImageSize size) {
   size_ = size;
+  rowBytes_ = rowBytes(size.width);
   const std::string header = "P4\n" + std::to_string(size.width) + " " +
                              std::to_string(size.height) + "\n";
   out_.write(header.data(), header.size());
 }
 
 void PbmSink::row(const uint8_t *row) {
-  out_.write(row, rowBytes(size_.width));
+  if (file_ != nullptr)
+    file_->write(row, rowBytes_);
+  else
+    out_.write(row, rowBytes_);
   ++rowsWritten_;
 }
 

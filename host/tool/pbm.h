@@ -27,14 +27,17 @@ private:
 
 class PbmSink : public RowSink {
 public:
-  explicit PbmSink(ByteOutput &out) : out_(out) {}
+  explicit PbmSink(ByteOutput &out)
+      : out_(out), file_(dynamic_cast<KernelOutput *>(&out)) {}
   void begin(ImageSize size) override;
   void row(const uint8_t *row) override;
   void end() override;
 
 private:
   ByteOutput &out_;
+  KernelOutput *file_; // out_ when it is a file: its writes are inline
   ImageSize size_;
+  size_t rowBytes_ = 0;
   int32_t rowsWritten_ = 0;
 };
 
