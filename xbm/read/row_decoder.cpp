@@ -95,6 +95,17 @@ inline const char *nextComma(const char *p) {
   return *p == ',' ? p : nullptr;
 }
 
+// A row that fails part way keeps the bytes decoded so far and is zero from
+// byte `from` on, as if it had been cleared before decoding (a row that
+// succeeds has every byte written, so it is never cleared first). Returns
+// `result`.
+int32_t clearRest(uint8_t *row, int32_t from, int32_t rowBytes,
+                  int32_t result) {
+  if (from < rowBytes)
+    memset(row + from, 0, static_cast<size_t>(rowBytes - from));
+  return result;
+}
+
 } // namespace
 
 int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
@@ -104,7 +115,6 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
       rowBytes != rowBytesFor(header->width) ||
       !xbmIsWritable(row, static_cast<uint32_t>(rowBytes)))
     return ERR_BAD_BUFFER;
-  memset(row, 0, static_cast<size_t>(rowBytes));
   const int32_t step = elementWidth == XBM_ELEMENT_BYTE ? 1 : 2;
   if (rowBytes == 0)
     return RESULT_OK;
@@ -119,10 +129,10 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
     if (needLine) {
       lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
       if (lineStart < 0)
-        return ERR_FILE_SEEK;
+        return clearRest(row, e, rowBytes, ERR_FILE_SEEK);
       const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
       if (result != RESULT_OK)
-        return result;
+        return clearRest(row, e, rowBytes, result);
       cursor = line;
       needLine = false;
     }
