@@ -3,6 +3,9 @@
 // and the kernel stand-in's files, without the tool's image formats.
 //
 //   bench_filter [--benchmark_filter=...]    (files in $XBM_BENCH_DIR or /tmp)
+//   bench_filter_memory [...]                the same over the in-memory
+//                                            kernel (bench/memory_kernel.h):
+//                                            the filter's cost alone
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -17,6 +20,9 @@
 #include "filter/host_records.h"
 #include "filter/result_codes.h"
 #include "host/kernel/corvane_kernel.h"
+#if defined(XBM_BENCH_MEMORY_KERNEL)
+#include "bench/memory_kernel.h"
+#endif
 
 using namespace host_records;
 
@@ -120,6 +126,36 @@ int32_t saveImage(SaveHost &host, const std::string &path, int32_t width,
   return fltSave(r);
 }
 
+#if defined(XBM_BENCH_MEMORY_KERNEL)
+int64_t fileSize(const std::string &path) {
+  const int64_t size = memoryFileSize(path);
+  return size < 0 ? 0 : size;
+}
+
+void removeFile(const std::string &path) {
+  memoryFileRemove(path);
+}
+
+// The filter must be bound to the kernel in this program, not the stand-in.
+bool kernelInUse() {
+  return memoryKernelOpens() > 0;
+}
+
+// A file emptied by a save keeps its memory: one save before the timed ones
+// puts it in place, so that they measure the filter rather than the growth
+// of the array (at 1024 Mpx, most of a cold save).
+constexpr bool kSaveOnceFirst = true;
+#else
+void removeFile(const std::string &path) {
+  unlink(path.c_str());
+}
+
+bool kernelInUse() {
+  return true;
+}
+
+constexpr bool kSaveOnceFirst = false;
+
 int64_t fileSize(const std::string &path) {
   FILE *f = fopen(path.c_str(), "rb");
   if (f == nullptr)
@@ -129,6 +165,7 @@ int64_t fileSize(const std::string &path) {
   fclose(f);
   return size;
 }
+#endif
 
 void setCounters(benchmark::State &state, int64_t textBytes, int32_t width,
                  int32_t height) {
@@ -147,7 +184,7 @@ void BM_Load(benchmark::State &state) {
   const std::string path = benchFile(width, height, white);
   SaveHost host;
   makeHost(host, width, white);
-  if (saveImage(host, path, width, height) != RESULT_OK) {
+  if (saveImage(host, path, width, height) != RESULT_OK || !kernelInUse()) {
     state.SkipWithError("could not make the image");
     return;
   }
@@ -168,7 +205,7 @@ void BM_Load(benchmark::State &state) {
     }
   }
   setCounters(state, fileSize(path), width, height);
-  unlink(path.c_str());
+  removeFile(path);
 }
 
 void BM_Save(benchmark::State &state) {
@@ -178,6 +215,11 @@ void BM_Save(benchmark::State &state) {
   const std::string path = benchFile(width, height, white);
   SaveHost host;
   makeHost(host, width, white);
+  if (kSaveOnceFirst &&
+      (saveImage(host, path, width, height) != RESULT_OK || !kernelInUse())) {
+    state.SkipWithError("save failed");
+    return;
+  }
   for (auto _ : state) {
     if (saveImage(host, path, width, height) != RESULT_OK) {
       state.SkipWithError("save failed");
@@ -185,7 +227,7 @@ void BM_Save(benchmark::State &state) {
     }
   }
   setCounters(state, fileSize(path), width, height);
-  unlink(path.c_str());
+  removeFile(path);
 }
 
 // Square random and mostly white, tall narrow (a fresh line read for every

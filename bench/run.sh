@@ -189,8 +189,15 @@ measure startup "1x1" save one.pbm out/o.xbm 1 ours
 # The same sizes in process (Google Benchmark, no process start-up, rows
 # discarded): its time per megapixel.
 echo "in-process scaling ..." >&2
-XBM_BENCH_DIR="$data" "$build/bin/bench_filter" --benchmark_filter='Scale' \
+# Three repetitions each, their median: the first benchmark of a process
+# runs on a cold machine.
+reps=(--benchmark_repetitions=3 --benchmark_report_aggregates_only=true)
+XBM_BENCH_DIR="$data" "$build/bin/bench_filter" --benchmark_filter='Scale' "${reps[@]}" \
   >out/inprocess.txt 2>/dev/null || { echo "bench/run.sh: bench_filter failed" >&2; exit 1; }
+# And over a kernel that keeps the files in memory: the filter's own cost,
+# apart from the file system.
+"$build/bin/bench_filter_memory" --benchmark_filter='Scale' "${reps[@]}" \
+  >out/inmemory.txt 2>/dev/null || { echo "bench/run.sh: bench_filter_memory failed" >&2; exit 1; }
 # Memory flatness: the RSS of the scale rows at 1024x1024 and the largest.
 
 # --- The table -------------------------------------------------------------------
@@ -223,20 +230,28 @@ echo "vs ours: the tool's median time over ours (above 1: ours is faster)."
 # --- Time per megapixel ----------------------------------------------------------
 echo
 echo "Time per megapixel (ms/Mpx): the tool, the tool less its 1x1 start-up, and fltLoad/fltSave in process"
+echo "over the kernel stand-in's files and over an in-memory kernel"
 echo
-sed -n 's/^BM_\(Load\|Save\)Scale\/width:\([0-9]*\)\/height:\([0-9]*\)\/.* time\/Mpx=\([0-9.]*\)\([mun]*\)s.*/\1 \2 \3 \4 \5/p' \
-  out/inprocess.txt >out/inprocess.rows
-awk -F'\t' -v inproc=out/inprocess.rows '
-  BEGIN {
-    while ((getline line < inproc) > 0) {
+scale_rows() {
+  sed -n 's/^BM_\(Load\|Save\)Scale\/width:\([0-9]*\)\/height:\([0-9]*\)\/.*_median .* time\/Mpx=\([0-9.]*\)\([mun]*\)s.*/\1 \2 \3 \4 \5/p' "$1"
+}
+scale_rows out/inprocess.txt >out/inprocess.rows
+scale_rows out/inmemory.txt >out/inmemory.rows
+awk -F'\t' -v inproc=out/inprocess.rows -v inmem=out/inmemory.rows '
+  function readRows(file, into,    line, f, scale, d) {
+    while ((getline line < file) > 0) {
       split(line, f, " ")
       scale = f[5] == "m" ? 1 : f[5] == "u" ? 1e-3 : f[5] == "n" ? 1e-6 : 1e3
       d = tolower(f[1])
-      inp[d SUBSEP (f[2] * f[3])] = f[4] * scale
+      into[d SUBSEP (f[2] * f[3])] = f[4] * scale
     }
-    printf "| %-4s | %-22s | %10s | %13s | %16s | %14s |\n", "dir", "image", "Mpx", "tool ms/Mpx",
-      "less start-up", "in process"
-    print "|------|------------------------|------------|---------------|------------------|----------------|"
+  }
+  BEGIN {
+    readRows(inproc, inp)
+    readRows(inmem, inm)
+    printf "| %-4s | %-22s | %10s | %13s | %16s | %14s | %14s |\n", "dir", "image", "Mpx", "tool ms/Mpx",
+      "less start-up", "in process", "memory kernel"
+    print "|------|------------------------|------------|---------------|------------------|----------------|----------------|"
   }
   $1 == "startup" { start[$2] = $5; next }
   $1 == "scale" { n++; dir[n] = $2; img[n] = $3; med[n] = $5; px[n] = $11 }
@@ -245,8 +260,9 @@ awk -F'\t' -v inproc=out/inprocess.rows '
       mpx = px[i] / 1e6
       key = dir[i] SUBSEP px[i]
       ip = (key in inp) ? sprintf("%.3f", inp[key]) : "-"
-      printf "| %-4s | %-22s | %10.1f | %13.3f | %16.3f | %14s |\n", dir[i], img[i], mpx,
-        med[i] * 1000 / mpx, (med[i] - start[dir[i]]) * 1000 / mpx, ip
+      im = (key in inm) ? sprintf("%.3f", inm[key]) : "-"
+      printf "| %-4s | %-22s | %10.1f | %13.3f | %16.3f | %14s | %14s |\n", dir[i], img[i], mpx,
+        med[i] * 1000 / mpx, (med[i] - start[dir[i]]) * 1000 / mpx, ip, im
     }
     printf "\nstart-up (1x1): load %.4f s, save %.4f s\n", start["load"], start["save"]
   }' "$results"
