@@ -76,6 +76,14 @@ inline bool parseShortHex(const char *text, int32_t *value, const char **end) {
   if (p[0] != '0' || (p[1] | 0x20) != 'x')
     return false;
   p += 2;
+  // Two digits, as most writers give a byte: looked at once.
+  const unsigned high = kHexDigits.of[p[0]];
+  const unsigned low = high < 16 ? kHexDigits.of[p[1]] : 16;
+  if (low < 16 && kHexDigits.of[p[2]] >= 16) {
+    *value = static_cast<int32_t>(high << 4 | low);
+    *end = reinterpret_cast<const char *>(p + 2);
+    return true;
+  }
   uint32_t v = 0;
   const unsigned char *digits = p;
   for (unsigned d; (d = kHexDigits.of[*p]) < 16 && p - digits < 7; ++p)
@@ -138,6 +146,12 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
     }
 
     const char *start = cursor;
+    // The line is used up: as nothing that is no literal and has no comma,
+    // it sends the decoder on to the next line.
+    if (*start == '\0') {
+      needLine = true;
+      continue;
+    }
     const char *end = start;
     int32_t value;
     if (!parseShortHex(start, &value, &end))
