@@ -348,13 +348,15 @@ int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
   // position arithmetic only.
   if (f != nullptr && f->mode == Mode::Reading &&
       (origin == KERNEL_SEEK_CUR || origin == KERNEL_SEEK_SET)) {
-    const int64_t target =
-        (origin == KERNEL_SEEK_CUR ? f->start + static_cast<int64_t>(f->at)
-                                   : 0) +
-        offset;
-    if (target >= f->start &&
-        target <= f->start + static_cast<int64_t>(f->length)) {
-      f->at = static_cast<size_t>(target - f->start);
+    const int64_t here = f->start + static_cast<int64_t>(f->at);
+    // Where the caller is: nothing moves.
+    if (origin == KERNEL_SEEK_CUR && offset == 0)
+      return reported(here);
+    const int64_t target = (origin == KERNEL_SEEK_CUR ? here : 0) + offset;
+    // Inside the block: 0 <= target - start <= length, in one comparison.
+    const uint64_t inBlock = static_cast<uint64_t>(target - f->start);
+    if (inBlock <= f->length) {
+      f->at = static_cast<size_t>(inBlock);
       return reported(target);
     }
   }
