@@ -124,6 +124,80 @@ INSTANTIATE_TEST_SUITE_P(Texts, LineReaderTest, ::testing::ValuesIn(kLines),
                            return i.param.name;
                          });
 
+// The scan looks at many bytes at once: a line end, a tab or a bad byte is
+// found wherever it stands in the 255 bytes read, and so is the next one.
+class LineReaderPositionTest : public KernelTest {
+protected:
+  // Reads one line of `bytes`; the result, the line and the position after.
+  Step readOne(const std::string &bytes) {
+    tkReset();
+    putFile("p.txt", bytes);
+    const int32_t handle = tkHostOpen("p.txt");
+    char buffer[kLineBufferSize];
+    const int32_t result = xbmReadLine(handle, buffer, kLineBufferSize);
+    Step s{result, result == RESULT_OK ? std::string(buffer) : "",
+           tkPosition(handle)};
+    tkHostClose(handle);
+    return s;
+  }
+  // 300 bytes of printable text starting with a visible character, with a
+  // comma near the end of the window.
+  static std::string text() {
+    std::string t(300, 'a');
+    for (size_t i = 1; i < t.size(); ++i)
+      t[i] = static_cast<char>(0x20 + (i * 7) % 0x5F); // all of 0x20-0x7E
+    for (char &c : t)
+      if (c == ',')
+        c = '.';
+    t[254] = ',';
+    return t;
+  }
+};
+
+TEST_F(LineReaderPositionTest, LineEndAtEveryPosition) {
+  for (size_t at = 1; at < 254; ++at) {
+    std::string t = text();
+    t[at] = '\n';
+    t[at + 1] = '\r'; // the next line end, never reached
+    const Step s = readOne(t);
+    ASSERT_EQ(s.result, RESULT_OK) << at;
+    EXPECT_EQ(s.line, t.substr(0, at)) << at;
+    EXPECT_EQ(s.after, static_cast<int64_t>(at + 1)) << at;
+  }
+}
+
+TEST_F(LineReaderPositionTest, TabsAndBlankLineEndsAtEveryPosition) {
+  for (size_t at = 0; at < 250; ++at) {
+    std::string t = text();
+    std::string want = t.substr(0, 255);
+    // A tab, and line ends after nothing but spaces: all become spaces.
+    for (size_t i = 0; i < at; ++i)
+      t[i] = want[i] = ' ';
+    t[at] = at % 2 == 0 ? '\n' : '\r';
+    t[at + 2] = '\t';
+    want[at] = want[at + 2] = ' ';
+    const Step s = readOne(t);
+    ASSERT_EQ(s.result, RESULT_OK) << at;
+    EXPECT_EQ(s.line, want) << at; // cut after the comma at 254
+    EXPECT_EQ(s.after, 255) << at;
+  }
+}
+
+TEST_F(LineReaderPositionTest, BadByteAtEveryPosition) {
+  for (size_t at = 0; at < 255; ++at) {
+    for (const char bad : {'\x01', '\x1f', '\x7f', '\x80', '\xff'}) {
+      std::string t = text();
+      t[at] = bad;
+      EXPECT_EQ(readOne(t).result, ERR_BAD_DATA) << at << " " << int(bad);
+      // After a line end the byte is the next line's.
+      if (at > 1) {
+        t[at - 1] = '\n';
+        EXPECT_EQ(readOne(t).result, RESULT_OK) << at;
+      }
+    }
+  }
+}
+
 class LineReaderFaultTest : public KernelTest {
 protected:
   int32_t readOne(const std::string &bytes) {

@@ -62,19 +62,32 @@ inline int32_t firstFlagged(uint64_t m) {
 
 // Index of the first byte at or after `i` that is not printable ASCII, or
 // `n` when there is none.
-inline int32_t nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
+__attribute__((always_inline)) inline int32_t
+nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
 #if defined(__SSE2__)
   // Sixteen at a time: adding 0x60 takes 0x20-0x7E to 0x80-0xDE, the signed
   // bytes up to -34; everything else lands above.
   const __m128i shift = _mm_set1_epi8(0x60);
   const __m128i limit = _mm_set1_epi8(-34);
-  for (; n - i >= 16; i += 16) {
+  const auto flags = [&](int32_t at) {
     const __m128i x =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + i));
-    const int m =
-        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(x, shift), limit));
+        _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + at));
+    return static_cast<uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(x, shift), limit))));
+  };
+  // Sixty-four at a time, the four tests' flags in one mask: where in the
+  // block the byte stands costs no branch (the distance to a line end varies
+  // from one call to the next).
+  for (; n - i >= 64; i += 64) {
+    const uint64_t m = flags(i) | flags(i + 16) << 16 | flags(i + 32) << 32 |
+                       flags(i + 48) << 48;
     if (m != 0)
-      return i + __builtin_ctz(static_cast<unsigned>(m));
+      return i + __builtin_ctzll(m);
+  }
+  for (; n - i >= 16; i += 16) {
+    const uint64_t m = flags(i);
+    if (m != 0)
+      return i + __builtin_ctzll(m);
   }
 #endif
   for (; n - i >= 8; i += 8) {
