@@ -70,6 +70,11 @@ class KernelOutput final : public ByteOutput {
 public:
   explicit KernelOutput(const std::string &path, int32_t extraFlags = 0);
   void write(const void *bytes, size_t count) override {
+    // A row of a narrow image, often a single byte.
+    if (count == 1 && used_ < buffer_.size()) {
+      buffer_[used_++] = *static_cast<const unsigned char *>(bytes);
+      return;
+    }
     if (count <= buffer_.size() - used_) {
       unsigned char *to = buffer_.data() + used_;
       // The rows of a narrow image are a byte or two: copied here, with no

@@ -119,6 +119,9 @@ struct RowContext {
   int32_t rowsDone = 0;
   bool paletteChecked = false;
   bool invert = false;
+  // Set once the palette is known: rows go to the sink just as the filter
+  // hands them over (whole bytes, the sink's colours, no progress line).
+  bool rowsAsGiven = false;
   int32_t prepared = 0; // PrepareRows calls not yet released
   std::exception_ptr error;
 };
@@ -163,11 +166,12 @@ template <typename Work> int32_t rowStep(RowContext &c, Work &&work) {
   }
 }
 
-extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
-                                      const uint8_t *row, int32_t,
-                                      int32_t rowIndex, int32_t rowCount,
-                                      int32_t) {
-  RowContext &c = *hostBitmap(desc)->context;
+// Every row onLoadRow does not pass straight on: the checks with their
+// messages, the palette, inversion, padding and progress.
+__attribute__((noinline)) int32_t loadRowFully(RowContext &c, BitmapDesc *desc,
+                                               const uint8_t *row,
+                                               int32_t rowIndex,
+                                               int32_t rowCount) {
   return rowStep(c, [&] {
     if (rowIndex != c.rowsDone || rowCount != 1 || c.rowsDone >= c.size.height)
       throw ToolError(c.path, ERR_BAD_DATA,
@@ -177,6 +181,7 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
     if (!c.paletteChecked) {
       c.invert = oneIsLighter(desc);
       c.paletteChecked = true;
+      c.rowsAsGiven = !c.invert && c.size.width % 8 == 0 && !*c.progress;
     }
     // Rows of whole bytes in the sink's colours go to the sink as they are.
     if (!c.invert && c.size.width % 8 == 0) {
@@ -191,6 +196,26 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
     clearPadding(c.row.data(), c.size.width);
     c.sink->row(c.row.data());
   });
+}
+
+extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
+                                      const uint8_t *row, int32_t,
+                                      int32_t rowIndex, int32_t rowCount,
+                                      int32_t) {
+  RowContext &c = *hostBitmap(desc)->context;
+  // The common case: the row that was due, passed on as it is.
+  if (c.rowsAsGiven && rowIndex == c.rowsDone && rowCount == 1 &&
+      rowIndex < c.size.height) {
+    try {
+      c.sink->row(row);
+    } catch (...) {
+      c.error = std::current_exception();
+      return ERR_FAILURE;
+    }
+    ++c.rowsDone;
+    return RESULT_OK;
+  }
+  return loadRowFully(c, desc, row, rowIndex, rowCount);
 }
 
 extern "C" int32_t XBM_CALL onPrepareRows(BitmapDesc *source,
