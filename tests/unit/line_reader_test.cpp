@@ -46,6 +46,11 @@ const LineCase kLines[] = {
      "\n\n \r\nab\n",
      {{RESULT_OK, "     ab", 8}, {ERR_BAD_DATA, "", 0}}},
     {"TabsBecomeSpaces", "\ta\tb \n", {{RESULT_OK, " a b ", 6}}},
+    {"BlankStartThenLine", "\r\n\t ab\r", {{RESULT_OK, "    ab", 7}}},
+    {"BadByteAfterABlankStart",
+     "\n \t\x01"
+     "a\n",
+     {{ERR_BAD_DATA, "", 0}}},
     {"LastLineWithoutLineEnd",
      "ab\ncd",
      {{RESULT_OK, "ab", 3}, {RESULT_OK, "cd", 5}, {ERR_BAD_DATA, "", 0}}},

@@ -108,27 +108,24 @@ nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
 // Classifies the bytes read. Returns the index of the line's terminator, -1
 // when there is none, or -2 for a byte outside printable ASCII.
 //
-// Only the bytes outside printable ASCII need work: tabs and line ends
-// before the first visible character become spaces, so whether one has been
-// seen is a question of the bytes before a line end being all spaces.
+// Tabs and line ends before the first visible character become spaces: they
+// are dealt with first, byte by byte (a row that starts where a line ends
+// begins with one), so that past them every line end is the terminator and
+// only the bytes outside printable ASCII need work.
 int32_t scanLine(char *buffer, int32_t n) {
-  int32_t blank = 0; // buffer[0, blank) is all spaces
-  bool visible = false;
-  for (int32_t i = nextOutsidePrintable(buffer, 0, n); i < n;
+  int32_t i = 0;
+  for (; i < n; ++i) {
+    const uint8_t c = kLineClasses.of[static_cast<unsigned char>(buffer[i])];
+    if (c == kVisible || c == kBad)
+      break;
+    buffer[i] = ' ';
+  }
+  for (i = nextOutsidePrintable(buffer, i, n); i < n;
        i = nextOutsidePrintable(buffer, i + 1, n)) {
     switch (kLineClasses.of[static_cast<unsigned char>(buffer[i])]) {
     case kLineEnd:
-      if (!visible) {
-        while (blank < i && buffer[blank] == ' ')
-          ++blank;
-        visible = blank < i;
-      }
-      if (visible) {
-        buffer[i] = '\0';
-        return i;
-      }
-      buffer[i] = ' ';
-      break;
+      buffer[i] = '\0';
+      return i;
     case kTab:
       buffer[i] = ' ';
       break;
