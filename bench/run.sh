@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Side-by-side benchmark of the xbm tool (XBM through the filter) against
 # the XBM peers Debian ships: netpbm's xbmtopbm and pbmtoxbm, libX11's
-# XReadBitmapFileData (bench/xread_bitmap.c) and ImageMagick's convert.
+# XReadBitmapFileData (tests/interop/xread_bitmap.c) and ImageMagick's convert.
 #
 #   bench/run.sh            the full run (about 10 minutes)
 #   bench/run.sh --quick    smaller images, 3 runs (about a minute)

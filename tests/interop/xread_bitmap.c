@@ -1,8 +1,9 @@
-/* A peer for the load benchmark: reads an XBM file with libX11's
- * XReadBitmapFileData (no display needed) and writes it as a binary PBM,
- * as xbmtopbm does.
+/* libX11 as a peer: reads an XBM file with XReadBitmapFileData (no display
+ * needed) and writes its pixels as a binary PBM, as xbmtopbm does. The
+ * interoperability tests compare those pixels with ours; the load benchmark
+ * times it.
  *
- *   xread_bitmap IN.xbm OUT.pbm */
+ *   xread_bitmap IN.xbm [OUT.pbm]     (standard output without OUT) */
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -10,8 +11,8 @@
 #include <X11/Xutil.h>
 
 int main(int argc, char **argv) {
-  if (argc != 3) {
-    fprintf(stderr, "usage: xread_bitmap IN.xbm OUT.pbm\n");
+  if (argc != 2 && argc != 3) {
+    fprintf(stderr, "usage: xread_bitmap IN.xbm [OUT.pbm]\n");
     return 2;
   }
   unsigned int width = 0, height = 0;
@@ -38,14 +39,15 @@ int main(int argc, char **argv) {
   const size_t total = bytes * height;
   for (size_t i = 0; i < total; ++i)
     data[i] = reversed[data[i]];
-  FILE *out = fopen(argv[2], "wb");
+  const char *name = argc == 3 ? argv[2] : "standard output";
+  FILE *out = argc == 3 ? fopen(argv[2], "wb") : stdout;
   if (out == NULL) {
-    perror(argv[2]);
+    perror(name);
     return 1;
   }
   fprintf(out, "P4\n%u %u\n", width, height);
   if (fwrite(data, 1, total, out) != total || fclose(out) != 0) {
-    perror(argv[2]);
+    perror(name);
     return 1;
   }
   XFree(data);
