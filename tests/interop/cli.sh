@@ -5,20 +5,13 @@
 # memory that stays one row. Usage: cli.sh XBM_TOOL SAMPLES_DIR
 set -uo pipefail
 tool=$(realpath "$1") samples=$(realpath "$2")
+checks="$(cd "$(dirname "$0")/.." && pwd)/tool_checks.sh"
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 cd "$work"
-passed=0 failed=0
-
-check() { # NAME CONDITION...: one case
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+. "$checks"
 # run CMD...: status in $rc, output in out.txt and err.txt
 run() { "$tool" "$@" >out.txt 2>err.txt; rc=$?; }
-has() { grep -qF -- "$2" "$1"; }
-no_leftovers() { [ -z "$(find . -name '.xbm-save-*' -print -quit)" ]; }
 
 pbmnoise -randomseed=7 37 11 > img.pbm
 "$tool" convert img.pbm img.xbm

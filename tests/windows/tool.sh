@@ -7,16 +7,11 @@
 # WINEDEBUG...) come from the caller. Usage: tool.sh XBM_EXE SAMPLES_DIR
 set -uo pipefail
 tool=$(realpath "$1") samples=$(realpath "$2")
+checks="$(cd "$(dirname "$0")/.." && pwd)/tool_checks.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-passed=0 failed=0
-
-check() { # NAME CONDITION...: one case
-  local name=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
-}
+. "$checks"
 # run ARG...: status in $rc; standard output in out.bin as written, and in
 # out.txt and err.txt without the CRs of Windows' text mode.
 run() {
@@ -25,8 +20,6 @@ run() {
   tr -d '\r' <out.bin >out.txt
   tr -d '\r' <err.bin >err.txt
 }
-has() { grep -qF -- "$2" "$1"; }
-no_leftovers() { [ -z "$(find . -name '.xbm-save-*' -print -quit)" ]; }
 no_cr() { ! grep -q $'\r' "$1"; }
 # same_pixels A B: two netpbm-readable images with the same size and pixels.
 same_pixels() { cmp -s <(pamtopnm "$1" | pnmtoplainpnm) <(pamtopnm "$2" | pnmtoplainpnm); }
