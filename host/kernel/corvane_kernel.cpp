@@ -344,20 +344,17 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
 
 int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
   File *f = lookup(handle);
-  // The common case: a read position, or a move inside the block being read;
-  // position arithmetic only.
-  if (f != nullptr && f->mode == Mode::Reading &&
-      (origin == KERNEL_SEEK_CUR || origin == KERNEL_SEEK_SET)) {
-    const int64_t here = f->start + static_cast<int64_t>(f->at);
-    // Where the caller is: nothing moves.
+  // The common cases, position arithmetic only: where the caller is, and a
+  // move to a position inside the block being read (which, being a 32-bit
+  // offset, needs no range check to be reported).
+  if (f != nullptr && f->mode == Mode::Reading) {
     if (origin == KERNEL_SEEK_CUR && offset == 0)
-      return reported(here);
-    const int64_t target = (origin == KERNEL_SEEK_CUR ? here : 0) + offset;
-    // Inside the block: 0 <= target - start <= length, in one comparison.
-    const uint64_t inBlock = static_cast<uint64_t>(target - f->start);
-    if (inBlock <= f->length) {
+      return reported(f->start + static_cast<int64_t>(f->at));
+    // 0 <= offset - start <= length, in one comparison.
+    const uint64_t inBlock = static_cast<uint64_t>(offset - f->start);
+    if (origin == KERNEL_SEEK_SET && inBlock <= f->length) {
       f->at = static_cast<size_t>(inBlock);
-      return reported(target);
+      return offset;
     }
   }
   return seekSlowly(f, handle, offset, origin);

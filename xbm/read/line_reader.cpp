@@ -65,15 +65,16 @@ inline int32_t firstFlagged(uint64_t m) {
 __attribute__((always_inline)) inline int32_t
 nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
 #if defined(__SSE2__)
-  // Sixteen at a time: adding 0x60 takes 0x20-0x7E to 0x80-0xDE, the signed
-  // bytes up to -34; everything else lands above.
-  const __m128i shift = _mm_set1_epi8(0x60);
-  const __m128i limit = _mm_set1_epi8(-34);
+  // Sixteen at a time: less 0x20, printable ASCII is 0x00-0x5E and every
+  // other byte 0x5F-0xFF; adding 0x21 with unsigned saturation lifts exactly
+  // those to 0x80 and above, where the byte's top bit flags it.
+  const __m128i lower = _mm_set1_epi8(0x20);
+  const __m128i lift = _mm_set1_epi8(0x21);
   const auto flags = [&](int32_t at) {
     const __m128i x =
         _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + at));
     return static_cast<uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_cmpgt_epi8(_mm_add_epi8(x, shift), limit))));
+        _mm_movemask_epi8(_mm_adds_epu8(_mm_sub_epi8(x, lower), lift))));
   };
   // Sixty-four at a time, the four tests' flags in one mask: where in the
   // block the byte stands costs no branch (the distance to a line end varies
@@ -118,7 +119,8 @@ int32_t scanLine(char *buffer, int32_t n) {
     const uint8_t c = kLineClasses.of[static_cast<unsigned char>(buffer[i])];
     if (c == kVisible || c == kBad)
       break;
-    buffer[i] = ' ';
+    if (c != kSpace)
+      buffer[i] = ' ';
   }
   for (i = nextOutsidePrintable(buffer, i, n); i < n;
        i = nextOutsidePrintable(buffer, i + 1, n)) {

@@ -68,31 +68,30 @@ constexpr HexDigits kHexDigits;
 
 // Most elements are spaces, "0x" and one to four hex digits. Such a literal
 // (up to seven digits, so no overflow) is read here as xbmParseLong would
-// read it; false hands anything else to xbmParseLong.
-inline bool parseShortHex(const char *text, int32_t *value, const char **end) {
+// read it: returns the end of the literal, or null to hand anything else to
+// xbmParseLong.
+inline const char *parseShortHex(const char *text, int32_t *value) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   while (*p == ' ')
     ++p;
   if (p[0] != '0' || (p[1] | 0x20) != 'x')
-    return false;
+    return nullptr;
   p += 2;
   // Two digits, as most writers give a byte: looked at once.
   const unsigned high = kHexDigits.of[p[0]];
   const unsigned low = high < 16 ? kHexDigits.of[p[1]] : 16;
   if (low < 16 && kHexDigits.of[p[2]] >= 16) {
     *value = static_cast<int32_t>(high << 4 | low);
-    *end = reinterpret_cast<const char *>(p + 2);
-    return true;
+    return reinterpret_cast<const char *>(p + 2);
   }
   uint32_t v = 0;
   const unsigned char *digits = p;
   for (unsigned d; (d = kHexDigits.of[*p]) < 16 && p - digits < 7; ++p)
     v = v << 4 | d;
   if (p == digits || kHexDigits.of[*p] < 16)
-    return false;
+    return nullptr;
   *value = static_cast<int32_t>(v);
-  *end = reinterpret_cast<const char *>(p);
-  return true;
+  return reinterpret_cast<const char *>(p);
 }
 
 // The first comma at or after `p` in the NUL-terminated line, or null. It
@@ -114,10 +113,21 @@ int32_t clearRest(uint8_t *row, int32_t from, int32_t rowBytes,
   return result;
 }
 
+// Anything that is not a short hex literal. Kept out of line: the decoder's
+// loop has everything else inlined into it.
+__attribute__((noinline)) int32_t parseLiteral(const char *start,
+                                               const char **end) {
+  return xbmParseLong(start, end);
+}
+
 } // namespace
 
-int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
-                   int32_t rowBytes, uint8_t elementWidth) {
+// Everything the loop calls is inlined into it (the line reader among them),
+// so that its state stays in registers across the kernel calls.
+__attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
+                                            const XbmHeader *header,
+                                            uint8_t *row, int32_t rowBytes,
+                                            uint8_t elementWidth) {
   // A negative count (widths below -14) can never be a buffer.
   if (header == nullptr || rowBytes < 0 ||
       rowBytes != rowBytesFor(header->width) ||
@@ -128,65 +138,56 @@ int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
     return RESULT_OK;
 
   char line[kLineBufferSize];
-  int32_t lineStart = 0;     // file offset L of line[0]
-  const char *cursor = line; // next text to parse
-  bool needLine = true;
-  bool commaInLine = false; // the last value's comma is in `line`
+  int32_t e = 0; // the next byte of the row
+  // One line per round; a row may take many lines, or end inside one.
+  for (;;) {
+    const int32_t lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
+    if (lineStart < 0)
+      return clearRest(row, e, rowBytes, ERR_FILE_SEEK);
+    const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
+    if (result != RESULT_OK)
+      return clearRest(row, e, rowBytes, result);
 
-  for (int32_t e = 0; e < rowBytes;) {
-    if (needLine) {
-      lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-      if (lineStart < 0)
-        return clearRest(row, e, rowBytes, ERR_FILE_SEEK);
-      const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
-      if (result != RESULT_OK)
-        return clearRest(row, e, rowBytes, result);
-      cursor = line;
-      needLine = false;
-    }
+    // The line used up, as nothing that is no literal and has no comma,
+    // sends the decoder on to the next line.
+    for (const char *cursor = line; *cursor != '\0';) {
+      const char *start = cursor;
+      int32_t value;
+      const char *end = parseShortHex(start, &value);
+      if (end == nullptr)
+        value = parseLiteral(start, &end);
+      // A literal holds no comma, so the next comma from the cursor is the
+      // one after the value, or the one that ends the text that is no value.
+      const char *comma = nextComma(end);
+      if (end == start) {
+        // No literal here: pass over up to the next comma, or the line.
+        if (comma == nullptr)
+          break;
+        cursor = comma + 1;
+        continue;
+      }
 
-    const char *start = cursor;
-    // The line is used up: as nothing that is no literal and has no comma,
-    // it sends the decoder on to the next line.
-    if (*start == '\0') {
-      needLine = true;
-      continue;
-    }
-    const char *end = start;
-    int32_t value;
-    if (!parseShortHex(start, &value, &end))
-      value = xbmParseLong(start, &end);
-    // A literal holds no comma, so the next comma from the cursor is the
-    // one after the value, or the one that ends the text that is no value.
-    const char *comma = nextComma(end);
-    if (comma != nullptr)
-      cursor = comma + 1;
-
-    if (end == start) {
-      // No literal here: pass over up to the next comma, or the line.
+      const uint16_t bits = static_cast<uint16_t>(value);
+      row[e] = kReversed.bytes[bits & 0xFFu];
+      // Words: an odd row length drops the second byte of the last word.
+      if (step == 2 && e + 1 < rowBytes)
+        row[e + 1] = kReversed.bytes[bits >> 8];
+      e += step;
+      if (e >= rowBytes) {
+        // The row ended in the middle of the line: the next row starts
+        // right after the comma that followed this row's last value.
+        if (comma == nullptr)
+          return RESULT_OK;
+        const int64_t next =
+            static_cast<int64_t>(lineStart) + (comma + 1 - line);
+        if (next > INT32_MAX || FileSeek(handle, static_cast<int32_t>(next),
+                                         KERNEL_SEEK_SET) != next)
+          return ERR_FILE_SEEK;
+        return RESULT_OK;
+      }
       if (comma == nullptr)
-        needLine = true;
-      continue;
+        break;
+      cursor = comma + 1;
     }
-
-    const uint16_t bits = static_cast<uint16_t>(value);
-    row[e] = kReversed.bytes[bits & 0xFFu];
-    if (step == 2 && e + 1 < rowBytes)
-      row[e + 1] = kReversed.bytes[bits >> 8];
-    // Words: an odd row length drops the second byte of the last word.
-    commaInLine = comma != nullptr;
-    if (comma == nullptr && e < rowBytes - 1)
-      needLine = true;
-    e += step;
   }
-
-  // The row ended in the middle of the line: the next row starts right after
-  // the comma that followed this row's last value.
-  if (commaInLine) {
-    const int64_t next = static_cast<int64_t>(lineStart) + (cursor - line);
-    if (next > INT32_MAX ||
-        FileSeek(handle, static_cast<int32_t>(next), KERNEL_SEEK_SET) != next)
-      return ERR_FILE_SEEK;
-  }
-  return RESULT_OK;
 }
