@@ -19,9 +19,15 @@ target_include_directories(xbmfilter INTERFACE
   $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
 target_include_directories(corvane_kernel INTERFACE
   $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
-# Installed, the filter finds its kernel beside itself.
+# Installed, the filter finds its kernel beside itself; in the build tree,
+# in the kernel's folder. Both trees use the one search path: CMake would
+# otherwise edit it on installation, and the build tree's copy it prepares
+# for that ends in an empty entry, which the dynamic loader takes for the
+# current folder (a library planted wherever a host runs would be loaded).
 if(NOT WIN32)
-  set_target_properties(xbmfilter PROPERTIES INSTALL_RPATH "$ORIGIN")
+  set_target_properties(xbmfilter PROPERTIES
+    INSTALL_RPATH "$ORIGIN;$ORIGIN/../kernel"
+    BUILD_WITH_INSTALL_RPATH TRUE)
 endif()
 
 install(TARGETS xbmfilter corvane_kernel EXPORT XbmFilterTargets

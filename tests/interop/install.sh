@@ -15,6 +15,17 @@ for f in include/xbmfilter/filter/host_records.h include/xbmfilter/filter/result
   include/xbmfilter/kernel/services.h bin/xbm; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
+# No library search path of a built or installed program or library may
+# have an empty entry: the dynamic loader takes one for the current folder.
+while IFS= read -r f; do
+  readelf -d "$f" 2>/dev/null | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]$/\2/p' |
+    while IFS= read -r paths; do
+      case ":$paths:" in
+      *::*) echo "empty search path entry in $f: [$paths]"; exit 1 ;;
+      esac
+    done
+done < <(find "$build/bin" "$build/lib" "$build/kernel" "$work/prefix" -type f \
+  \( -perm -u+x -o -name '*.so*' \) 2>/dev/null)
 cmake -S "$consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" \
   ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} >"$work/configure.log" ||
   { cat "$work/configure.log"; exit 1; }
@@ -27,4 +38,4 @@ ldd "$work/consumer/consumer" | grep -q "$work/prefix/.*libcorvane_kernel" ||
 tool=$("$work/prefix/bin/xbm" info "$samples/arrow.xbm")
 [ "$tool" = "$samples/arrow.xbm: 11 x 15 pixels, 1 bit per pixel, image size 60 bytes" ] ||
   { echo "installed tool printed '$tool'"; exit 1; }
-echo "install: headers, package, consumer and installed tool all as expected"
+echo "install: headers, package, search paths, consumer and installed tool all as expected"
