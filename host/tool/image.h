@@ -35,6 +35,12 @@ public:
   virtual ~RowSink() = default;
   virtual void begin(ImageSize size) = 0;
   virtual void row(const uint8_t *row) = 0;
+  // `count` consecutive rows of `bytes` bytes each, stored one after the
+  // other: as many calls of row().
+  virtual void rows(const uint8_t *rows, size_t bytes, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+      row(rows + static_cast<size_t>(k) * bytes);
+  }
   // After the last row: the image is complete (throws when it cannot be).
   virtual void end() = 0;
 };

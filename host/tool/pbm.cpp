@@ -108,6 +108,16 @@ void PbmSink::row(const uint8_t *row) {
   ++rowsWritten_;
 }
 
+// PBM rows follow one another with nothing between them: one write.
+void PbmSink::rows(const uint8_t *rows, size_t bytes, int32_t count) {
+  if (bytes != rowBytes_) {
+    RowSink::rows(rows, bytes, count);
+    return;
+  }
+  out_.write(rows, static_cast<size_t>(count) * bytes);
+  rowsWritten_ += count;
+}
+
 void PbmSink::end() {
   if (rowsWritten_ != size_.height)
     throw ToolError(out_.name(), ERR_BAD_DATA,

@@ -31,6 +31,7 @@ public:
       : out_(out), file_(dynamic_cast<KernelOutput *>(&out)) {}
   void begin(ImageSize size) override;
   void row(const uint8_t *row) override;
+  void rows(const uint8_t *rows, size_t bytes, int32_t count) override;
   void end() override;
 
 private:

@@ -122,9 +122,40 @@ struct RowContext {
   // Set once the palette is known: rows go to the sink just as the filter
   // hands them over (whole bytes, the sink's colours, no progress line).
   bool rowsAsGiven = false;
+  // Short rows passed on as they are wait here and go to the sink a block
+  // at a time (for a PBM file, one write instead of one per row).
+  bool batching = false;
+  size_t batchRowBytes = 0;
+  size_t batchUsed = 0;
+  size_t batchRoom = 0; // batchUsed may grow up to this, a row at a time
+  std::vector<uint8_t> batch;
   int32_t prepared = 0; // PrepareRows calls not yet released
   std::exception_ptr error;
 };
+
+// Rows of up to this many bytes are batched; longer ones cost the sink
+// little per byte as they are.
+constexpr size_t kBatchedRowBytes = 256;
+constexpr size_t kBatchBytes = 64 * 1024;
+
+void startBatching(RowContext &c) {
+  const size_t bytes = rowBytes(c.size.width);
+  if (bytes == 0 || bytes > kBatchedRowBytes)
+    return;
+  c.batch.resize(kBatchBytes);
+  c.batchRowBytes = bytes;
+  c.batchRoom = kBatchBytes - bytes;
+  c.batching = true;
+}
+
+// Hands the batched rows to the sink (which may throw).
+void flushBatch(RowContext &c) {
+  if (c.batchUsed == 0)
+    return;
+  const size_t count = c.batchUsed / c.batchRowBytes;
+  c.batchUsed = 0;
+  c.sink->rows(c.batch.data(), c.batchRowBytes, static_cast<int32_t>(count));
+}
 
 void initBitmap(HostBitmap &bitmap, RowContext &context) {
   memset(bitmap.record, 0, sizeof bitmap.record);
@@ -173,6 +204,8 @@ __attribute__((noinline)) int32_t loadRowFully(RowContext &c, BitmapDesc *desc,
                                                int32_t rowIndex,
                                                int32_t rowCount) {
   return rowStep(c, [&] {
+    // Rows stay in order: the batched ones go first.
+    flushBatch(c);
     if (rowIndex != c.rowsDone || rowCount != 1 || c.rowsDone >= c.size.height)
       throw ToolError(c.path, ERR_BAD_DATA,
                       "the filter delivered row " + std::to_string(rowIndex) +
@@ -182,6 +215,8 @@ __attribute__((noinline)) int32_t loadRowFully(RowContext &c, BitmapDesc *desc,
       c.invert = oneIsLighter(desc);
       c.paletteChecked = true;
       c.rowsAsGiven = !c.invert && c.size.width % 8 == 0 && !*c.progress;
+      if (c.rowsAsGiven)
+        startBatching(c);
     }
     // Rows of whole bytes in the sink's colours go to the sink as they are.
     if (!c.invert && c.size.width % 8 == 0) {
@@ -198,6 +233,21 @@ __attribute__((noinline)) int32_t loadRowFully(RowContext &c, BitmapDesc *desc,
   });
 }
 
+// The row that was due, passed on as it is, when the batch is full or rows
+// are not batched.
+__attribute__((noinline)) int32_t loadRowAsGiven(RowContext &c,
+                                                 const uint8_t *row) {
+  try {
+    flushBatch(c);
+    c.sink->row(row);
+  } catch (...) {
+    c.error = std::current_exception();
+    return ERR_FAILURE;
+  }
+  ++c.rowsDone;
+  return RESULT_OK;
+}
+
 extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
                                       const uint8_t *row, int32_t,
                                       int32_t rowIndex, int32_t rowCount,
@@ -206,14 +256,16 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
   // The common case: the row that was due, passed on as it is.
   if (c.rowsAsGiven && rowIndex == c.rowsDone && rowCount == 1 &&
       rowIndex < c.size.height) {
-    try {
-      c.sink->row(row);
-    } catch (...) {
-      c.error = std::current_exception();
-      return ERR_FAILURE;
+    if (c.batching && c.batchUsed <= c.batchRoom) {
+      // A byte or a few: copied here, with no call into the C library.
+      uint8_t *to = c.batch.data() + c.batchUsed;
+      for (size_t k = 0; k < c.batchRowBytes; ++k)
+        to[k] = row[k];
+      c.batchUsed += c.batchRowBytes;
+      ++c.rowsDone;
+      return RESULT_OK;
     }
-    ++c.rowsDone;
-    return RESULT_OK;
+    return loadRowAsGiven(c, row);
   }
   return loadRowFully(c, desc, row, rowIndex, rowCount);
 }
@@ -336,6 +388,7 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
     std::rethrow_exception(context.error);
   if (result != RESULT_OK)
     throw ToolError(path_, result, loadFailure(result));
+  flushBatch(context);
   if (context.rowsDone != size_.height)
     throw ToolError(path_, ERR_BAD_DATA,
                     "the filter delivered " + std::to_string(context.rowsDone) +
