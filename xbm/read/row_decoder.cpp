@@ -115,9 +115,14 @@ int32_t clearRest(uint8_t *row, int32_t from, int32_t rowBytes,
 
 // Anything that is not a short hex literal. Kept out of line: the decoder's
 // loop has everything else inlined into it.
-__attribute__((noinline)) int32_t parseLiteral(const char *start,
-                                               const char **end) {
-  return xbmParseLong(start, end);
+// Returns the end of the literal (`start` when there is none) and stores its
+// value; the end comes back by value, so that nothing of the caller's needs
+// an address.
+__attribute__((noinline)) const char *parseLiteral(const char *start,
+                                                   int32_t *value) {
+  const char *end = start;
+  *value = xbmParseLong(start, &end);
+  return end;
 }
 
 } // namespace
@@ -155,7 +160,7 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
       int32_t value;
       const char *end = parseShortHex(start, &value);
       if (end == nullptr)
-        value = parseLiteral(start, &end);
+        end = parseLiteral(start, &value);
       // A literal holds no comma, so the next comma from the cursor is the
       // one after the value, or the one that ends the text that is no value.
       const char *comma = nextComma(end);
