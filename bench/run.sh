@@ -170,11 +170,16 @@ fi
 # Time per megapixel and memory against size: ours only (the peers hold the
 # whole image, so their memory grows with it), XBM written by ours.
 echo "scaling and memory ..." >&2
+# The smallest size and the 1x1 start-up take a few milliseconds, of which
+# the process start-up is most and varies from run to run: more runs there,
+# so that their medians (and the start-up subtracted below) hold still.
 scaleruns=$runs
+smallruns=$((runs * 4 + 1))
 for n in "${scale[@]}"; do
   pbm "s$n" "$n" "$n" random
   xbm_ours "s$n" "s$n"
   [ "$n" -lt 16384 ] || runs=3
+  [ "$n" -gt 1024 ] || runs=$smallruns
   measure scale "${n}x${n} random" load "s$n.xbm" - "$(mpx "$n" "$n")" ours
   measure scale "${n}x${n} random" save "s$n.pbm" out/o.xbm "$(mpx "$n" "$n")" ours
   runs=$scaleruns
@@ -184,8 +189,10 @@ done
 # the time-per-megapixel table.
 pbm one 1 1 random
 xbm_ours one one
+runs=$smallruns
 measure startup "1x1" load one.xbm - 1 ours
 measure startup "1x1" save one.pbm out/o.xbm 1 ours
+runs=$scaleruns
 # The same sizes in process (Google Benchmark, no process start-up, rows
 # discarded): its time per megapixel.
 echo "in-process scaling ..." >&2
@@ -202,7 +209,7 @@ XBM_BENCH_DIR="$data" "$build/bin/bench_filter" --benchmark_filter='Scale' "${re
 
 # --- The table -------------------------------------------------------------------
 echo
-echo "$(nproc) cores; $(uname -m); $runs runs per measurement (3 at 16384^2 and above); bench/run.sh$([ $quick -eq 1 ] && echo ' --quick')"
+echo "$(nproc) cores; $(uname -m); $runs runs per measurement ($smallruns at 1024^2 and 1x1, 3 at 16384^2 and above); bench/run.sh$([ $quick -eq 1 ] && echo ' --quick')"
 echo
 awk -F'\t' '
   BEGIN {
