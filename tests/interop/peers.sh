@@ -102,6 +102,21 @@ for i in "${images[@]}"; do
   done
 done
 
+# Tall narrow images: rows of one and two bytes, many more than the tool
+# hands its PBM output in one block, into a file and to standard output.
+for shape in 8x70000 16x40000; do
+  w=${shape%x*} h=${shape#*x}
+  seed=$((seed + 1))
+  i=tall_$shape
+  pbmnoise -randomseed=$seed "$w" "$h" > "$i.pbm"
+  pbmtoxbm "$i.pbm" > "${i}_nb.xbm" && "$tool" convert "${i}_nb.xbm" "${i}_nb.pbm"
+  agree "netpbm pbmtoxbm (bytes) -> xbm load, tall" "$i" "$i.pbm" "${i}_nb.pbm"
+  pbmtoxbm -x10 "$i.pbm" > "${i}_nw.xbm" && "$tool" convert "${i}_nw.xbm" - > "${i}_nw.pbm"
+  agree "netpbm pbmtoxbm -x10 (words) -> xbm load to stdout, tall" "$i" "$i.pbm" "${i}_nw.pbm"
+  "$tool" convert "$i.pbm" "${i}.xbm" && xbmtopbm "${i}.xbm" > "${i}_x2p.pbm"
+  agree "xbm save -> netpbm xbmtopbm, tall" "$i" "$i.pbm" "${i}_x2p.pbm"
+done
+
 # The threshold: grey levels go black below half, as ImageMagick's 50%.
 # (A horizontal ramp of the 256 grey levels: none sits exactly at half.)
 "$magick" -size 2x256 gradient:white-black -rotate 90 ramp.png
