@@ -113,11 +113,10 @@ int32_t clearRest(uint8_t *row, int32_t from, int32_t rowBytes,
   return result;
 }
 
-// Anything that is not a short hex literal. Kept out of line: the decoder's
-// loop has everything else inlined into it.
-// Returns the end of the literal (`start` when there is none) and stores its
-// value; the end comes back by value, so that nothing of the caller's needs
-// an address.
+// Anything that is not a short hex literal, through xbmParseLong: returns
+// the end of the literal (`start` when there is none) and stores its value.
+// Kept out of line (the decoder's loop has everything else inlined), and the
+// end comes back by value, so that nothing of the loop needs an address.
 __attribute__((noinline)) const char *parseLiteral(const char *start,
                                                    int32_t *value) {
   const char *end = start;
@@ -179,8 +178,9 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
         row[e + 1] = kReversed.bytes[bits >> 8];
       e += step;
       if (e >= rowBytes) {
-        // The row ended in the middle of the line: the next row starts
-        // right after the comma that followed this row's last value.
+        // A last value with no comma after it in the line leaves the file
+        // after the line. Otherwise the row ended in the middle of the line:
+        // the next row starts right after that comma.
         if (comma == nullptr)
           return RESULT_OK;
         const int64_t next =
