@@ -28,6 +28,8 @@ using corvane_os::Whence;
 constexpr uint32_t kMaxCount = 0x7fffffffu;
 constexpr int64_t kMaxPosition = 0x7fffffff;
 constexpr size_t kBlockSize = 64 * 1024;
+// A filter reading text reads it a line of up to 255 characters at a time.
+constexpr uint32_t kLineRead = 255;
 
 // Positions beyond the 32-bit range are reported as failures (the file has
 // moved all the same, as the system's own seek would have).
@@ -325,7 +327,12 @@ int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   File *f = lookup(handle);
   // The common case, served from the block with no call of the slow paths.
   if (f != nullptr && f->mode == Mode::Reading && count <= f->length - f->at) {
-    memcpy(buffer, f->block + f->at, count);
+    // A text line, the most common read: a copy of a fixed size is plain
+    // moves, with no call into the C library.
+    if (count == kLineRead)
+      memcpy(buffer, f->block + f->at, kLineRead);
+    else
+      memcpy(buffer, f->block + f->at, count);
     f->at += count;
     return static_cast<int32_t>(count);
   }

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "filter/branch_hints.h"
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
@@ -154,9 +155,9 @@ int32_t xbmReadFully(int32_t handle, void *buffer, int32_t count) {
   while (total < count) {
     const int32_t n =
         FileRead(handle, bytes + total, static_cast<uint32_t>(count - total));
-    if (n < 0)
+    if (XBM_UNLIKELY(n < 0))
       return -1;
-    if (n == 0)
+    if (XBM_UNLIKELY(n == 0))
       break;
     total += n;
   }
@@ -168,17 +169,17 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size) {
     return ERR_BAD_BUFFER;
   buffer[size - 1] = '\0';
   const int32_t start = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-  if (start < 0)
+  if (XBM_UNLIKELY(start < 0))
     return ERR_FILE_SEEK;
   const int32_t n = xbmReadFully(handle, buffer, size - 1);
-  if (n < 0)
+  if (XBM_UNLIKELY(n < 0))
     return ERR_FILE_READ;
-  if (n == 0)
+  if (XBM_UNLIKELY(n == 0))
     return ERR_BAD_DATA;
 
   int32_t consumed = n; // bytes of the file the line takes up
   const int32_t end = scanLine(buffer, n);
-  if (end == -2)
+  if (XBM_UNLIKELY(end == -2))
     return ERR_BAD_DATA;
   if (end >= 0) {
     consumed = end + 1;
@@ -195,10 +196,11 @@ int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size) {
   // File positions are 32-bit: a line that would end beyond them cannot be
   // positioned after.
   const int64_t after = static_cast<int64_t>(start) + consumed;
-  if (after > INT32_MAX)
+  if (XBM_UNLIKELY(after > INT32_MAX))
     return ERR_FILE_SEEK;
   if (consumed != n &&
-      FileSeek(handle, static_cast<int32_t>(after), KERNEL_SEEK_SET) != after)
+      XBM_UNLIKELY(FileSeek(handle, static_cast<int32_t>(after),
+                            KERNEL_SEEK_SET) != after))
     return ERR_FILE_SEEK;
   return RESULT_OK;
 }

@@ -8,6 +8,7 @@
 // the data after the rows that exist, a shorter one receives the first rows.
 #include "xbm/read/load_driver.h"
 
+#include "filter/branch_hints.h"
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "kernel/services.h"
@@ -91,14 +92,14 @@ int32_t xbmLoad(LoadRequest *request) {
   for (int32_t i = 0; i < bitmapHeight(bitmap); ++i) {
     result = xbmReadRow(file.handle(), &header, row.bytes(),
                         static_cast<int32_t>(rowBytes), header.elementWidth);
-    if (result != RESULT_OK)
+    if (XBM_UNLIKELY(result != RESULT_OK))
       break;
     // The host may change its orientation code during a callback: the
     // stored-row count is read afresh for every row.
     const int32_t flags = rowFlags(i, bitmapStoredRows(bitmap));
     result = deliver(userValue, bitmap, row.bytes(), flags, i, kRowsPerCall,
                      passThrough);
-    if (result != RESULT_OK)
+    if (XBM_UNLIKELY(result != RESULT_OK))
       break;
   }
   return result;

@@ -14,6 +14,7 @@
 
 #include <string.h>
 
+#include "filter/branch_hints.h"
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
@@ -106,8 +107,8 @@ inline const char *nextComma(const char *p) {
 // byte `from` on, as if it had been cleared before decoding (a row that
 // succeeds has every byte written, so it is never cleared first). Returns
 // `result`.
-int32_t clearRest(uint8_t *row, int32_t from, int32_t rowBytes,
-                  int32_t result) {
+__attribute__((noinline, cold)) int32_t
+clearRest(uint8_t *row, int32_t from, int32_t rowBytes, int32_t result) {
   if (from < rowBytes)
     memset(row + from, 0, static_cast<size_t>(rowBytes - from));
   return result;
@@ -115,10 +116,11 @@ int32_t clearRest(uint8_t *row, int32_t from, int32_t rowBytes,
 
 // Anything that is not a short hex literal, through xbmParseLong: returns
 // the end of the literal (`start` when there is none) and stores its value.
-// Kept out of line (the decoder's loop has everything else inlined), and the
-// end comes back by value, so that nothing of the loop needs an address.
-__attribute__((noinline)) const char *parseLiteral(const char *start,
-                                                   int32_t *value) {
+// Kept out of line and marked rare (the decoder's loop has everything else
+// inlined, and most files hold nothing but short hex), and the end comes
+// back by value, so that nothing of the loop needs an address.
+__attribute__((noinline, cold)) const char *parseLiteral(const char *start,
+                                                         int32_t *value) {
   const char *end = start;
   *value = xbmParseLong(start, &end);
   return end;
@@ -146,10 +148,10 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
   // One line per round; a row may take many lines, or end inside one.
   for (;;) {
     const int32_t lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-    if (lineStart < 0)
+    if (XBM_UNLIKELY(lineStart < 0))
       return clearRest(row, e, rowBytes, ERR_FILE_SEEK);
     const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
-    if (result != RESULT_OK)
+    if (XBM_UNLIKELY(result != RESULT_OK))
       return clearRest(row, e, rowBytes, result);
 
     // The line used up, as nothing that is no literal and has no comma,
@@ -158,7 +160,7 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
       const char *start = cursor;
       int32_t value;
       const char *end = parseShortHex(start, &value);
-      if (end == nullptr)
+      if (XBM_UNLIKELY(end == nullptr))
         end = parseLiteral(start, &value);
       // A literal holds no comma, so the next comma from the cursor is the
       // one after the value, or the one that ends the text that is no value.
@@ -185,8 +187,9 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
           return RESULT_OK;
         const int64_t next =
             static_cast<int64_t>(lineStart) + (comma + 1 - line);
-        if (next > INT32_MAX || FileSeek(handle, static_cast<int32_t>(next),
-                                         KERNEL_SEEK_SET) != next)
+        if (XBM_UNLIKELY(next > INT32_MAX ||
+                         FileSeek(handle, static_cast<int32_t>(next),
+                                  KERNEL_SEEK_SET) != next))
           return ERR_FILE_SEEK;
         return RESULT_OK;
       }
