@@ -57,5 +57,5 @@ cmake -S "$example" -B cmake-build -DCMAKE_PREFIX_PATH="$prefix" >cmake.log 2>&1
   cmake --build cmake-build >>cmake.log 2>&1 || { cat cmake.log; fail "the example's CMake project"; }
 cmake-build/c_host arrow.xbm cm.pbm cm.xbm >/dev/null && cmp -s cm.pbm tool/arrow.pbm ||
   fail "c_host from the CMake project"
-[ "$failed" -eq 0 ] && echo "c_host: built as C99 from the installed headers, its pixels and files the tool's"
+[ "$failed" -eq 0 ] && echo "c_host: built as C99 against the installed headers; its pixels and files agree with the tool's"
 [ "$failed" -eq 0 ]

@@ -70,5 +70,5 @@ cmake -S "$example" -B cmake-build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i68
 cp "$prefix/bin/xbmfilter.dll" cmake-build/
 wine cmake-build/c_host.exe arrow.xbm cm.pbm cm.xbm >/dev/null && cmp -s cm.pbm tool/arrow.pbm ||
   fail "c_host.exe from the CMake project"
-[ "$failed" -eq 0 ] && echo "c_host.exe under Wine: built as C99 from the installed headers, its pixels and files xbm.exe's"
+[ "$failed" -eq 0 ] && echo "c_host.exe under Wine: built as C99 against the installed headers; its pixels and files agree with xbm.exe's"
 [ "$failed" -eq 0 ]
