@@ -4,9 +4,10 @@
 # error, its services as corvane_kernel.dll (the module the filter imports
 # them from, by ordinal) beside the program and the installed xbmfilter.dll,
 # and run under Wine on the samples and an image whose width is no multiple
-# of 8. Its PBM and saved XBM must be the bytes the installed xbm.exe makes.
-# The example's CMake project is built and run as well. Wine's settings
-# come from the caller. Usage: c_host.sh BUILD_DIR EXAMPLE_DIR SAMPLES_DIR
+# of 8; its PBM and saved XBM must be the bytes the installed xbm.exe makes
+# (tests/c_host_checks.sh). The example's CMake project is built and run as
+# well. Wine's settings come from the caller.
+# Usage: c_host.sh BUILD_DIR EXAMPLE_DIR SAMPLES_DIR
 set -euo pipefail
 build=$(realpath "$1") example=$(realpath "$2") samples=$(realpath "$3")
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -16,15 +17,7 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log"
 include=$prefix/include/xbmfilter
 cd "$work"
-failed=0
-fail() {
-  echo "FAILED: $*"
-  failed=1
-}
-say() { # the command, then run it
-  echo "+ $*"
-  "$@"
-}
+. "$root/tests/c_host_checks.sh"
 gcc=i686-w64-mingw32-gcc-posix
 flags="-std=c99 -Wall -Wextra -pedantic -Werror"
 
@@ -39,30 +32,18 @@ say $gcc $flags -DC_HOST_KERNEL_IN_DLL -I "$include" "$example/c_host.c" \
   -L "$prefix/lib" -lxbmfilter libcorvane_kernel.a -o app/c_host.exe
 cp "$prefix/bin/xbmfilter.dll" app/
 
-pbmnoise -randomseed=3 37 11 >noise.pbm
-wine "$prefix/bin/xbm.exe" convert noise.pbm noise.xbm
-cp "$samples"/*.xbm .
-mkdir host tool
-for f in *.xbm; do
-  base=${f%.xbm}
-  # In a folder of its own: the saved identifier comes from the name as
-  # given, and the tool's from the bare name.
-  (cd host && say wine ../app/c_host.exe "../$f" "$base.pbm" "$base.xbm") |
-    tr -d '\r' >"$base.out" || fail "c_host.exe $f"
-  cat "$base.out"
-  wine "$prefix/bin/xbm.exe" convert "$f" "tool/$base.pbm"
-  wine "$prefix/bin/xbm.exe" convert "$f" "tool/$base.xbm"
-  read -r w h < <(xbmtopbm "$f" | pamfile -machine | awk '{ print $4, $5 }')
-  grep -qx "info: $w x $h pixels, 1 bit per pixel, image size $(((w + 31) / 32 * 4 * h)) bytes" "$base.out" ||
-    fail "$f: info"
-  # The palette is kept where this kernel keeps it, not where the stand-in
-  # kernel would: the filter called the host's own SetBitmapPalette.
-  grep -qx "load: $h rows, palette ffffff 000000, PBM in $base.pbm" "$base.out" || fail "$f: load"
-  grep -qx "save: XBM in $base.xbm" "$base.out" || fail "$f: save"
-  cmp -s "host/$base.pbm" "tool/$base.pbm" || fail "$f: PBM differs from xbm.exe's"
-  cmp -s "host/$base.xbm" "tool/$base.xbm" || fail "$f: saved XBM differs from xbm.exe's"
-done
-cmp -s <(pnmtoplainpnm host/noise.pbm) <(pnmtoplainpnm noise.pbm) || fail "noise: pixels"
+# The kernel lives in the DLL, so the host has no account of it to give;
+# the palette it reports is kept where the host's own SetBitmapPalette keeps
+# it, and app/ holds no other kernel.
+host() {
+  local rc=0
+  say wine "$work/app/c_host.exe" "$@" >out.raw || rc=$?
+  tr -d '\r' <out.raw
+  rm -f out.raw
+  return "$rc"
+}
+tool() { wine "$prefix/bin/xbm.exe" "$@"; }
+c_host_cases "$samples" ""
 
 cmake -S "$example" -B cmake-build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
   -DXbmFilter_DIR="$prefix/lib/cmake/XbmFilter" >cmake.log 2>&1 &&
