@@ -14,7 +14,8 @@
  * Exit status 0 when all three succeed, 1 when one fails, 2 for a usage
  * error.
  *
- * Built three ways (P is the prefix the filter is installed under):
+ * Built two ways (P is the prefix the filter is installed under; CMakeLists.txt
+ * beside this file does the same with the CMake package):
  *  - Linux, one program that defines the services itself. The filter takes
  *    the services from the program, whose definitions come first in the
  *    dynamic linker's search:
