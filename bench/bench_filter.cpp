@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "filter/exports.h"
-#include "filter/host_records.h"
+#include "filter/record_access.h"
 #include "filter/result_codes.h"
 #include "host/kernel/corvane_kernel.h"
 #if defined(XBM_BENCH_MEMORY_KERNEL)

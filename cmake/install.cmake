@@ -7,7 +7,8 @@
 #
 # Layout under the prefix: lib/ (or the platform's library folder) holds
 # libxbmfilter and libcorvane_kernel, include/xbmfilter/ the host-facing
-# headers (filter/, kernel/, host/kernel/), lib/cmake/XbmFilter/ the package.
+# headers (filter/, kernel/, host/kernel/) and the kernel's module-definition
+# file, lib/cmake/XbmFilter/ the package.
 # The reference tool installs itself (host/tool).
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -35,16 +36,24 @@ install(TARGETS xbmfilter corvane_kernel EXPORT XbmFilterTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-install(FILES
-  ${CMAKE_SOURCE_DIR}/filter/calling_convention.h
-  ${CMAKE_SOURCE_DIR}/filter/exports.h
-  ${CMAKE_SOURCE_DIR}/filter/host_records.h
-  ${CMAKE_SOURCE_DIR}/filter/result_codes.h
-  DESTINATION ${XBM_INSTALL_INCLUDE}/filter)
-install(FILES ${CMAKE_SOURCE_DIR}/kernel/services.h
+# The headers a host compiles against, C99 and C++ alike; they include
+# nothing but each other and the C library's (tests/headers checks both).
+set(XBM_INSTALLED_HEADERS
+  filter/calling_convention.h
+  filter/exports.h
+  filter/host_records.h
+  filter/result_codes.h
+  kernel/services.h
+  host/kernel/corvane_kernel.h)
+foreach(header ${XBM_INSTALLED_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${header}
+    DESTINATION ${XBM_INSTALL_INCLUDE}/${folder})
+endforeach()
+# The kernel's services at their ordinals, as the Windows linker takes them:
+# a host that builds its own kernel DLL links it with this file.
+install(FILES ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def
   DESTINATION ${XBM_INSTALL_INCLUDE}/kernel)
-install(FILES ${CMAKE_SOURCE_DIR}/host/kernel/corvane_kernel.h
-  DESTINATION ${XBM_INSTALL_INCLUDE}/host/kernel)
 
 install(EXPORT XbmFilterTargets NAMESPACE XbmFilter::
   DESTINATION ${XBM_INSTALL_PACKAGE})

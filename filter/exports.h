@@ -7,7 +7,7 @@
 //   101      fltLoad   LoadRequest: decode rows into the host's bitmap
 //   102      fltSave   SaveRequest: write the host's bitmap as XBM text
 //
-// A null request returns ERR_NULL_REQUEST.
+// A null request returns ERR_NULL_REQUEST. C99 and C++.
 #ifndef XBM_FILTER_EXPORTS_H
 #define XBM_FILTER_EXPORTS_H
 
@@ -24,10 +24,24 @@
 #define XBM_EXPORT
 #endif
 
+// Ordinals of the exports, for hosts that bind by number.
+enum {
+  XBM_ORDINAL_DLL_MAIN = 1,
+  XBM_ORDINAL_FLT_INFO = 100,
+  XBM_ORDINAL_FLT_LOAD = 101,
+  XBM_ORDINAL_FLT_SAVE = 102
+};
+
+#ifdef __cplusplus
 extern "C" {
+#endif
+
 XBM_EXPORT int32_t XBM_CALL fltInfo(InfoRequest *request);
 XBM_EXPORT int32_t XBM_CALL fltLoad(LoadRequest *request);
 XBM_EXPORT int32_t XBM_CALL fltSave(SaveRequest *request);
+
+#ifdef __cplusplus
 }
+#endif
 
 #endif

@@ -3,8 +3,8 @@
 // The host lays these records out; the filter knows only the fields below,
 // by byte position from the record's start. Positions not listed belong to
 // the host and are never touched. Fields may be unaligned (SaveRequest packs
-// its function pointers at positions that are not multiples of 4), so every
-// access is a memcpy. This module is the only place that knows a position.
+// its function pointers at positions that are not multiples of 4), so a host
+// writes and reads every field with memcpy.
 //
 // The home platform is 32-bit. On 64-bit builds every pointer field is 8
 // bytes wide and every listed position moves by 4 bytes for each pointer
@@ -39,27 +39,207 @@
 //                (set to 2 by loads)     40       40   int32
 //                orientation code        48       48   int32
 //                (set to 2 by loads)     52       52   int32
+//   colours      invert byte             10       10   8-bit
 //
 // Orientation code 1 means row 0 is the top row; for codes 5 to 8 the
-// number of stored rows is the width, for every other code the height.
+// number of stored rows is the width, for every other code the height. The
+// colour record is the one PrepareRows hands back to a save.
+//
+// Each position below is named twice, XBM_I386_... and XBM_X86_64_..., and
+// once more without the layout (XBM_LOAD_ROW_CALLBACK) for the layout of
+// the build at hand: i386 where pointers are 32-bit, x86-64 where they are
+// 64-bit. The ..._SIZE constants are the smallest records that hold every
+// listed field. This header is C99 and C++; the filter itself reaches the
+// fields only through its accessors (filter/record_access.h).
 #ifndef XBM_FILTER_HOST_RECORDS_H
 #define XBM_FILTER_HOST_RECORDS_H
 
-#include <stddef.h>
 #include <stdint.h>
-#include <string.h>
 
 #include "filter/calling_convention.h"
 
-// The records are opaque: only the accessors below reach their fields.
-struct InfoRequest;
-struct LoadRequest;
-struct SaveRequest;
-struct FileInfo;
-struct BitmapDesc;
+// The records are opaque: a host lays them out as bytes at the positions
+// below and passes their addresses.
+typedef struct InfoRequest InfoRequest;
+typedef struct LoadRequest LoadRequest;
+typedef struct SaveRequest SaveRequest;
+typedef struct FileInfo FileInfo;
+typedef struct BitmapDesc BitmapDesc;
+
+// Where a field of the 32-bit layout lands in the 64-bit one, after
+// `pointersBefore` listed pointer fields that grew from 4 to 8 bytes.
+#define XBM_X86_64_POSITION(position32, pointersBefore)                        \
+  ((position32) + 4 * (pointersBefore))
+
+// InfoRequest
+enum {
+  XBM_I386_INFO_FILE_HANDLE = 4,
+  XBM_I386_INFO_FILE_INFO = 8,
+  XBM_I386_INFO_REQUEST_SIZE = XBM_I386_INFO_FILE_INFO + 4,
+
+  XBM_X86_64_INFO_FILE_HANDLE =
+      XBM_X86_64_POSITION(XBM_I386_INFO_FILE_HANDLE, 0),
+  XBM_X86_64_INFO_FILE_INFO = XBM_X86_64_POSITION(XBM_I386_INFO_FILE_INFO, 0),
+  XBM_X86_64_INFO_REQUEST_SIZE = XBM_X86_64_INFO_FILE_INFO + 8
+};
+
+// FileInfo: no pointer fields, the same in both layouts.
+enum {
+  XBM_I386_FILE_INFO_FORMAT = 4,
+  XBM_I386_FILE_INFO_WIDTH = 24,
+  XBM_I386_FILE_INFO_HEIGHT = 28,
+  XBM_I386_FILE_INFO_BITS_PER_PIXEL = 32,
+  XBM_I386_FILE_INFO_IMAGE_SIZE = 40,
+  XBM_I386_FILE_INFO_FIELD64 = 64,
+  XBM_I386_FILE_INFO_FIELD68 = 68,
+  XBM_I386_FILE_INFO_SIZE = XBM_I386_FILE_INFO_FIELD68 + 4,
+
+  XBM_X86_64_FILE_INFO_FORMAT = XBM_I386_FILE_INFO_FORMAT,
+  XBM_X86_64_FILE_INFO_WIDTH = XBM_I386_FILE_INFO_WIDTH,
+  XBM_X86_64_FILE_INFO_HEIGHT = XBM_I386_FILE_INFO_HEIGHT,
+  XBM_X86_64_FILE_INFO_BITS_PER_PIXEL = XBM_I386_FILE_INFO_BITS_PER_PIXEL,
+  XBM_X86_64_FILE_INFO_IMAGE_SIZE = XBM_I386_FILE_INFO_IMAGE_SIZE,
+  XBM_X86_64_FILE_INFO_FIELD64 = XBM_I386_FILE_INFO_FIELD64,
+  XBM_X86_64_FILE_INFO_FIELD68 = XBM_I386_FILE_INFO_FIELD68,
+  XBM_X86_64_FILE_INFO_SIZE = XBM_I386_FILE_INFO_SIZE
+};
+
+// LoadRequest
+enum {
+  XBM_I386_LOAD_FILE_NAME = 0,
+  XBM_I386_LOAD_BITMAP = 4,
+  XBM_I386_LOAD_ROW_CALLBACK = 12,
+  XBM_I386_LOAD_PASS_THROUGH = 16,
+  XBM_I386_LOAD_USER_VALUE = 88,
+  XBM_I386_LOAD_REQUEST_SIZE = XBM_I386_LOAD_USER_VALUE + 4,
+
+  XBM_X86_64_LOAD_FILE_NAME = XBM_X86_64_POSITION(XBM_I386_LOAD_FILE_NAME, 0),
+  XBM_X86_64_LOAD_BITMAP = XBM_X86_64_POSITION(XBM_I386_LOAD_BITMAP, 1),
+  XBM_X86_64_LOAD_ROW_CALLBACK =
+      XBM_X86_64_POSITION(XBM_I386_LOAD_ROW_CALLBACK, 2),
+  XBM_X86_64_LOAD_PASS_THROUGH =
+      XBM_X86_64_POSITION(XBM_I386_LOAD_PASS_THROUGH, 3),
+  XBM_X86_64_LOAD_USER_VALUE = XBM_X86_64_POSITION(XBM_I386_LOAD_USER_VALUE, 3),
+  XBM_X86_64_LOAD_REQUEST_SIZE = XBM_X86_64_LOAD_USER_VALUE + 4
+};
+
+// SaveRequest
+enum {
+  XBM_I386_SAVE_FILE_NAME = 0,
+  XBM_I386_SAVE_BITMAP = 4,
+  XBM_I386_SAVE_BITS_PER_PIXEL = 8,
+  XBM_I386_SAVE_VALUE16 = 16,
+  XBM_I386_SAVE_VALUE20 = 20,
+  XBM_I386_SAVE_VALUE24 = 24,
+  XBM_I386_SAVE_PREPARE_ROWS = 1694,
+  XBM_I386_SAVE_RELEASE_ROWS = 1698,
+  XBM_I386_SAVE_FETCH_ROW = 1702,
+  XBM_I386_SAVE_REQUEST_SIZE = XBM_I386_SAVE_FETCH_ROW + 4,
+
+  XBM_X86_64_SAVE_FILE_NAME = XBM_X86_64_POSITION(XBM_I386_SAVE_FILE_NAME, 0),
+  XBM_X86_64_SAVE_BITMAP = XBM_X86_64_POSITION(XBM_I386_SAVE_BITMAP, 1),
+  XBM_X86_64_SAVE_BITS_PER_PIXEL =
+      XBM_X86_64_POSITION(XBM_I386_SAVE_BITS_PER_PIXEL, 2),
+  XBM_X86_64_SAVE_VALUE16 = XBM_X86_64_POSITION(XBM_I386_SAVE_VALUE16, 2),
+  XBM_X86_64_SAVE_VALUE20 = XBM_X86_64_POSITION(XBM_I386_SAVE_VALUE20, 2),
+  XBM_X86_64_SAVE_VALUE24 = XBM_X86_64_POSITION(XBM_I386_SAVE_VALUE24, 2),
+  XBM_X86_64_SAVE_PREPARE_ROWS =
+      XBM_X86_64_POSITION(XBM_I386_SAVE_PREPARE_ROWS, 2),
+  XBM_X86_64_SAVE_RELEASE_ROWS =
+      XBM_X86_64_POSITION(XBM_I386_SAVE_RELEASE_ROWS, 3),
+  XBM_X86_64_SAVE_FETCH_ROW = XBM_X86_64_POSITION(XBM_I386_SAVE_FETCH_ROW, 4),
+  XBM_X86_64_SAVE_REQUEST_SIZE = XBM_X86_64_SAVE_FETCH_ROW + 8
+};
+
+// BitmapDesc: no pointer fields, the same in both layouts.
+enum {
+  XBM_I386_BITMAP_WIDTH = 12,
+  XBM_I386_BITMAP_HEIGHT = 16,
+  XBM_I386_BITMAP_FIELD40 = 40,
+  XBM_I386_BITMAP_ORIENTATION = 48,
+  XBM_I386_BITMAP_FIELD52 = 52,
+  XBM_I386_BITMAP_DESC_SIZE = XBM_I386_BITMAP_FIELD52 + 4,
+
+  XBM_X86_64_BITMAP_WIDTH = XBM_I386_BITMAP_WIDTH,
+  XBM_X86_64_BITMAP_HEIGHT = XBM_I386_BITMAP_HEIGHT,
+  XBM_X86_64_BITMAP_FIELD40 = XBM_I386_BITMAP_FIELD40,
+  XBM_X86_64_BITMAP_ORIENTATION = XBM_I386_BITMAP_ORIENTATION,
+  XBM_X86_64_BITMAP_FIELD52 = XBM_I386_BITMAP_FIELD52,
+  XBM_X86_64_BITMAP_DESC_SIZE = XBM_I386_BITMAP_DESC_SIZE
+};
+
+// The colour record PrepareRows hands back: the save reads one byte of it;
+// below XBM_COLOURS_INVERT_BELOW every saved byte is inverted (pixel value
+// 1 becomes a clear bit).
+enum {
+  XBM_I386_COLOURS_INVERT_BYTE = 10,
+  XBM_I386_COLOURS_SIZE = XBM_I386_COLOURS_INVERT_BYTE + 1,
+
+  XBM_X86_64_COLOURS_INVERT_BYTE = XBM_I386_COLOURS_INVERT_BYTE,
+  XBM_X86_64_COLOURS_SIZE = XBM_I386_COLOURS_SIZE
+};
+enum { XBM_COLOURS_INVERT_BELOW = 0x7F };
+
+// The layout of this build, chosen by the size of a pointer.
+#if UINTPTR_MAX == 0xFFFFFFFFu
+#define XBM_LAYOUT(field) XBM_I386_##field
+#else
+#define XBM_LAYOUT(field) XBM_X86_64_##field
+#endif
+
+enum {
+  XBM_INFO_FILE_HANDLE = XBM_LAYOUT(INFO_FILE_HANDLE),
+  XBM_INFO_FILE_INFO = XBM_LAYOUT(INFO_FILE_INFO),
+  XBM_INFO_REQUEST_SIZE = XBM_LAYOUT(INFO_REQUEST_SIZE),
+
+  XBM_FILE_INFO_FORMAT = XBM_LAYOUT(FILE_INFO_FORMAT),
+  XBM_FILE_INFO_WIDTH = XBM_LAYOUT(FILE_INFO_WIDTH),
+  XBM_FILE_INFO_HEIGHT = XBM_LAYOUT(FILE_INFO_HEIGHT),
+  XBM_FILE_INFO_BITS_PER_PIXEL = XBM_LAYOUT(FILE_INFO_BITS_PER_PIXEL),
+  XBM_FILE_INFO_IMAGE_SIZE = XBM_LAYOUT(FILE_INFO_IMAGE_SIZE),
+  XBM_FILE_INFO_FIELD64 = XBM_LAYOUT(FILE_INFO_FIELD64),
+  XBM_FILE_INFO_FIELD68 = XBM_LAYOUT(FILE_INFO_FIELD68),
+  XBM_FILE_INFO_SIZE = XBM_LAYOUT(FILE_INFO_SIZE),
+
+  XBM_LOAD_FILE_NAME = XBM_LAYOUT(LOAD_FILE_NAME),
+  XBM_LOAD_BITMAP = XBM_LAYOUT(LOAD_BITMAP),
+  XBM_LOAD_ROW_CALLBACK = XBM_LAYOUT(LOAD_ROW_CALLBACK),
+  XBM_LOAD_PASS_THROUGH = XBM_LAYOUT(LOAD_PASS_THROUGH),
+  XBM_LOAD_USER_VALUE = XBM_LAYOUT(LOAD_USER_VALUE),
+  XBM_LOAD_REQUEST_SIZE = XBM_LAYOUT(LOAD_REQUEST_SIZE),
+
+  XBM_SAVE_FILE_NAME = XBM_LAYOUT(SAVE_FILE_NAME),
+  XBM_SAVE_BITMAP = XBM_LAYOUT(SAVE_BITMAP),
+  XBM_SAVE_BITS_PER_PIXEL = XBM_LAYOUT(SAVE_BITS_PER_PIXEL),
+  XBM_SAVE_VALUE16 = XBM_LAYOUT(SAVE_VALUE16),
+  XBM_SAVE_VALUE20 = XBM_LAYOUT(SAVE_VALUE20),
+  XBM_SAVE_VALUE24 = XBM_LAYOUT(SAVE_VALUE24),
+  XBM_SAVE_PREPARE_ROWS = XBM_LAYOUT(SAVE_PREPARE_ROWS),
+  XBM_SAVE_RELEASE_ROWS = XBM_LAYOUT(SAVE_RELEASE_ROWS),
+  XBM_SAVE_FETCH_ROW = XBM_LAYOUT(SAVE_FETCH_ROW),
+  XBM_SAVE_REQUEST_SIZE = XBM_LAYOUT(SAVE_REQUEST_SIZE),
+
+  XBM_BITMAP_WIDTH = XBM_LAYOUT(BITMAP_WIDTH),
+  XBM_BITMAP_HEIGHT = XBM_LAYOUT(BITMAP_HEIGHT),
+  XBM_BITMAP_FIELD40 = XBM_LAYOUT(BITMAP_FIELD40),
+  XBM_BITMAP_ORIENTATION = XBM_LAYOUT(BITMAP_ORIENTATION),
+  XBM_BITMAP_FIELD52 = XBM_LAYOUT(BITMAP_FIELD52),
+  XBM_BITMAP_DESC_SIZE = XBM_LAYOUT(BITMAP_DESC_SIZE),
+
+  XBM_COLOURS_INVERT_BYTE = XBM_LAYOUT(COLOURS_INVERT_BYTE),
+  XBM_COLOURS_SIZE = XBM_LAYOUT(COLOURS_SIZE)
+};
 
 // Format number the information query reports for XBM.
 enum { XBM_FORMAT_ID = 110 };
+
+// Orientation codes of a BitmapDesc: 1 stores row 0 at the top; 5 to 8
+// store the image transposed (the stored rows are its columns).
+enum {
+  XBM_ORIENTATION_TOP_DOWN = 1,
+  XBM_ORIENTATION_FIRST_TRANSPOSED = 5,
+  XBM_ORIENTATION_LAST_TRANSPOSED = 8
+};
 
 // Row flags given to RowCallback: bits 0 and 1 always, bit 2 on the first
 // row, bit 3 on the last.
@@ -69,7 +249,19 @@ enum {
   XBM_ROW_FLAG_LAST = 8
 };
 
+// Bytes of a 1-bit row of `width` pixels as the callbacks exchange it
+// (leftmost pixel in the most significant bit): (width + 7) / 8, in 64 bits
+// so that no width overflows, truncated towards zero. A negative width
+// gives 0 down to -14 and a negative count below, which no buffer has.
+static inline int64_t xbmRowBytes(int32_t width) {
+  const int64_t pixels = width;
+  return (pixels + 7) / 8;
+}
+
+#ifdef __cplusplus
 extern "C" {
+#endif
+
 // Receives one decoded row; any result other than RESULT_OK stops the load.
 // The row is valid only during the call.
 typedef int32_t(XBM_CALL *RowCallback)(int32_t userValue, BitmapDesc *bitmap,
@@ -92,265 +284,9 @@ typedef int32_t(XBM_CALL *FetchRow)(BitmapDesc *source, BitmapDesc *prepared,
 typedef int32_t(XBM_CALL *ReleaseRows)(BitmapDesc *source,
                                        BitmapDesc **prepared, int32_t *value16,
                                        uint8_t **rowBuffer, void **colours);
-}
 
-namespace host_records {
-
-// Position of a field that follows `pointersBefore` pointer fields and sits
-// at `position32` in the 32-bit layout.
-constexpr size_t at(size_t position32, size_t pointersBefore) {
-  return position32 + pointersBefore * (sizeof(void *) - 4);
+#ifdef __cplusplus
 }
-
-template <typename T> inline T get(const void *record, size_t position) {
-  T value;
-  memcpy(&value, static_cast<const unsigned char *>(record) + position,
-         sizeof value);
-  return value;
-}
-
-template <typename T>
-inline void put(void *record, size_t position, T value) {
-  memcpy(static_cast<unsigned char *>(record) + position, &value,
-         sizeof value);
-}
-
-namespace pos {
-constexpr size_t kInfoFileHandle = at(4, 0);
-constexpr size_t kInfoFileInfo = at(8, 0);
-
-constexpr size_t kFileInfoFormat = 4;
-constexpr size_t kFileInfoWidth = 24;
-constexpr size_t kFileInfoHeight = 28;
-constexpr size_t kFileInfoBitsPerPixel = 32;
-constexpr size_t kFileInfoImageSize = 40;
-constexpr size_t kFileInfoField64 = 64;
-constexpr size_t kFileInfoField68 = 68;
-
-constexpr size_t kLoadFileName = at(0, 0);
-constexpr size_t kLoadBitmap = at(4, 1);
-constexpr size_t kLoadRowCallback = at(12, 2);
-constexpr size_t kLoadPassThrough = at(16, 3);
-constexpr size_t kLoadUserValue = at(88, 3);
-
-constexpr size_t kSaveFileName = at(0, 0);
-constexpr size_t kSaveBitmap = at(4, 1);
-constexpr size_t kSaveBitsPerPixel = at(8, 2);
-constexpr size_t kSaveValue16 = at(16, 2);
-constexpr size_t kSaveValue20 = at(20, 2);
-constexpr size_t kSaveValue24 = at(24, 2);
-constexpr size_t kSavePrepareRows = at(1694, 2);
-constexpr size_t kSaveReleaseRows = at(1698, 3);
-constexpr size_t kSaveFetchRow = at(1702, 4);
-
-constexpr size_t kBitmapWidth = 12;
-constexpr size_t kBitmapHeight = 16;
-constexpr size_t kBitmapField40 = 40;
-constexpr size_t kBitmapOrientation = 48;
-constexpr size_t kBitmapField52 = 52;
-} // namespace pos
-
-// Smallest record sizes that hold every listed field.
-constexpr size_t kInfoRequestSize = pos::kInfoFileInfo + sizeof(void *);
-constexpr size_t kFileInfoSize = 72;
-constexpr size_t kLoadRequestSize = pos::kLoadUserValue + 4;
-constexpr size_t kSaveRequestSize = pos::kSaveFetchRow + sizeof(void *);
-constexpr size_t kBitmapDescSize = 56;
-
-// InfoRequest
-inline int32_t infoFileHandle(const InfoRequest *r) {
-  return get<int32_t>(r, pos::kInfoFileHandle);
-}
-inline void setInfoFileHandle(InfoRequest *r, int32_t v) {
-  put(r, pos::kInfoFileHandle, v);
-}
-inline FileInfo *infoFileInfo(const InfoRequest *r) {
-  return get<FileInfo *>(r, pos::kInfoFileInfo);
-}
-inline void setInfoFileInfo(InfoRequest *r, FileInfo *v) {
-  put(r, pos::kInfoFileInfo, v);
-}
-
-// FileInfo
-inline int32_t fileInfoFormat(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoFormat);
-}
-inline void setFileInfoFormat(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoFormat, v);
-}
-inline int32_t fileInfoWidth(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoWidth);
-}
-inline void setFileInfoWidth(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoWidth, v);
-}
-inline int32_t fileInfoHeight(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoHeight);
-}
-inline void setFileInfoHeight(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoHeight, v);
-}
-inline int32_t fileInfoBitsPerPixel(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoBitsPerPixel);
-}
-inline void setFileInfoBitsPerPixel(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoBitsPerPixel, v);
-}
-inline int32_t fileInfoImageSize(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoImageSize);
-}
-inline void setFileInfoImageSize(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoImageSize, v);
-}
-inline int32_t fileInfoField64(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoField64);
-}
-inline void setFileInfoField64(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoField64, v);
-}
-inline int32_t fileInfoField68(const FileInfo *f) {
-  return get<int32_t>(f, pos::kFileInfoField68);
-}
-inline void setFileInfoField68(FileInfo *f, int32_t v) {
-  put(f, pos::kFileInfoField68, v);
-}
-
-// LoadRequest
-inline const char *loadFileName(const LoadRequest *r) {
-  return get<const char *>(r, pos::kLoadFileName);
-}
-inline void setLoadFileName(LoadRequest *r, const char *v) {
-  put(r, pos::kLoadFileName, v);
-}
-inline BitmapDesc *loadBitmap(const LoadRequest *r) {
-  return get<BitmapDesc *>(r, pos::kLoadBitmap);
-}
-inline void setLoadBitmap(LoadRequest *r, BitmapDesc *v) {
-  put(r, pos::kLoadBitmap, v);
-}
-inline RowCallback loadRowCallback(const LoadRequest *r) {
-  return get<RowCallback>(r, pos::kLoadRowCallback);
-}
-inline void setLoadRowCallback(LoadRequest *r, RowCallback v) {
-  put(r, pos::kLoadRowCallback, v);
-}
-inline int32_t loadPassThrough(const LoadRequest *r) {
-  return get<int32_t>(r, pos::kLoadPassThrough);
-}
-inline void setLoadPassThrough(LoadRequest *r, int32_t v) {
-  put(r, pos::kLoadPassThrough, v);
-}
-inline int32_t loadUserValue(const LoadRequest *r) {
-  return get<int32_t>(r, pos::kLoadUserValue);
-}
-inline void setLoadUserValue(LoadRequest *r, int32_t v) {
-  put(r, pos::kLoadUserValue, v);
-}
-
-// SaveRequest
-inline const char *saveFileName(const SaveRequest *r) {
-  return get<const char *>(r, pos::kSaveFileName);
-}
-inline void setSaveFileName(SaveRequest *r, const char *v) {
-  put(r, pos::kSaveFileName, v);
-}
-inline BitmapDesc *saveBitmap(const SaveRequest *r) {
-  return get<BitmapDesc *>(r, pos::kSaveBitmap);
-}
-inline void setSaveBitmap(SaveRequest *r, BitmapDesc *v) {
-  put(r, pos::kSaveBitmap, v);
-}
-inline int32_t saveBitsPerPixel(const SaveRequest *r) {
-  return get<int32_t>(r, pos::kSaveBitsPerPixel);
-}
-inline void setSaveBitsPerPixel(SaveRequest *r, int32_t v) {
-  put(r, pos::kSaveBitsPerPixel, v);
-}
-inline int32_t saveValue16(const SaveRequest *r) {
-  return get<int32_t>(r, pos::kSaveValue16);
-}
-inline void setSaveValue16(SaveRequest *r, int32_t v) {
-  put(r, pos::kSaveValue16, v);
-}
-inline int32_t saveValue20(const SaveRequest *r) {
-  return get<int32_t>(r, pos::kSaveValue20);
-}
-inline void setSaveValue20(SaveRequest *r, int32_t v) {
-  put(r, pos::kSaveValue20, v);
-}
-inline int32_t saveValue24(const SaveRequest *r) {
-  return get<int32_t>(r, pos::kSaveValue24);
-}
-inline void setSaveValue24(SaveRequest *r, int32_t v) {
-  put(r, pos::kSaveValue24, v);
-}
-inline PrepareRows savePrepareRows(const SaveRequest *r) {
-  return get<PrepareRows>(r, pos::kSavePrepareRows);
-}
-inline void setSavePrepareRows(SaveRequest *r, PrepareRows v) {
-  put(r, pos::kSavePrepareRows, v);
-}
-inline ReleaseRows saveReleaseRows(const SaveRequest *r) {
-  return get<ReleaseRows>(r, pos::kSaveReleaseRows);
-}
-inline void setSaveReleaseRows(SaveRequest *r, ReleaseRows v) {
-  put(r, pos::kSaveReleaseRows, v);
-}
-inline FetchRow saveFetchRow(const SaveRequest *r) {
-  return get<FetchRow>(r, pos::kSaveFetchRow);
-}
-inline void setSaveFetchRow(SaveRequest *r, FetchRow v) {
-  put(r, pos::kSaveFetchRow, v);
-}
-
-// BitmapDesc
-inline int32_t bitmapWidth(const BitmapDesc *b) {
-  return get<int32_t>(b, pos::kBitmapWidth);
-}
-inline void setBitmapWidth(BitmapDesc *b, int32_t v) {
-  put(b, pos::kBitmapWidth, v);
-}
-inline int32_t bitmapHeight(const BitmapDesc *b) {
-  return get<int32_t>(b, pos::kBitmapHeight);
-}
-inline void setBitmapHeight(BitmapDesc *b, int32_t v) {
-  put(b, pos::kBitmapHeight, v);
-}
-inline int32_t bitmapField40(const BitmapDesc *b) {
-  return get<int32_t>(b, pos::kBitmapField40);
-}
-inline void setBitmapField40(BitmapDesc *b, int32_t v) {
-  put(b, pos::kBitmapField40, v);
-}
-inline int32_t bitmapOrientation(const BitmapDesc *b) {
-  return get<int32_t>(b, pos::kBitmapOrientation);
-}
-inline void setBitmapOrientation(BitmapDesc *b, int32_t v) {
-  put(b, pos::kBitmapOrientation, v);
-}
-inline int32_t bitmapField52(const BitmapDesc *b) {
-  return get<int32_t>(b, pos::kBitmapField52);
-}
-inline void setBitmapField52(BitmapDesc *b, int32_t v) {
-  put(b, pos::kBitmapField52, v);
-}
-
-// Colour record (handed back by PrepareRows): the save reads only the byte
-// at position 10; below 0x7F every saved byte is inverted.
-namespace pos {
-constexpr size_t kColoursInvertByte = 10;
-} // namespace pos
-inline uint8_t coloursInvertByte(const void *colours) {
-  return get<uint8_t>(colours, pos::kColoursInvertByte);
-}
-
-// Number of stored rows of a bitmap: its width for orientation codes 5 to 8
-// (the image is stored transposed), its height for every other code.
-inline int32_t bitmapStoredRows(const BitmapDesc *b) {
-  const int32_t code = bitmapOrientation(b);
-  return (code >= 5 && code <= 8) ? bitmapWidth(b) : bitmapHeight(b);
-}
-
-} // namespace host_records
+#endif
 
 #endif

@@ -1,5 +1,6 @@
 #include "filter/info.h"
 
+#include "filter/record_access.h"
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "kernel/services.h"

@@ -17,6 +17,7 @@
 //
 // Handles and positions are 32-bit signed integers. Files are raw bytes: no
 // line-end translation, so file positions and character counts agree.
+// C99 and C++.
 #ifndef XBM_KERNEL_SERVICES_H
 #define XBM_KERNEL_SERVICES_H
 
@@ -31,6 +32,19 @@
 #else
 #define CORVANE_KERNEL_API
 #endif
+
+// Ordinals of the services in the kernel's Windows DLL (corvane_kernel.dll),
+// by which the filter imports them.
+enum {
+  KERNEL_ORDINAL_SET_BITMAP_PALETTE = 126,
+  KERNEL_ORDINAL_FILE_CLOSE = 188,
+  KERNEL_ORDINAL_FILE_OPEN = 189,
+  KERNEL_ORDINAL_FILE_READ = 190,
+  KERNEL_ORDINAL_FILE_SEEK = 191,
+  KERNEL_ORDINAL_FILE_WRITE = 192,
+  KERNEL_ORDINAL_MEM_ALLOC = 282,
+  KERNEL_ORDINAL_MEM_FREE = 283
+};
 
 // FileOpen flags: the C run-time's open flags. Text/binary bits are ignored;
 // bytes are always raw.

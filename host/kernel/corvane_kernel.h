@@ -11,7 +11,7 @@
 //
 // A host using this kernel therefore gives every bitmap at least
 // CORVANE_BITMAP_RECORD_SIZE bytes. Fields may be unaligned, so every access
-// is a memcpy.
+// is a memcpy. C99 and C++.
 #ifndef XBM_HOST_KERNEL_CORVANE_KERNEL_H
 #define XBM_HOST_KERNEL_CORVANE_KERNEL_H
 
@@ -31,22 +31,19 @@ enum {
 };
 
 // Number of colours the kernel keeps for `bitmap`.
-inline int32_t corvaneBitmapColourCount(const void *bitmap) {
+static inline int32_t corvaneBitmapColourCount(const void *bitmap) {
+  const unsigned char *record = (const unsigned char *)bitmap;
   int32_t count;
-  memcpy(&count,
-         static_cast<const unsigned char *>(bitmap) +
-             CORVANE_BITMAP_COLOUR_COUNT,
-         sizeof count);
+  memcpy(&count, record + CORVANE_BITMAP_COLOUR_COUNT, sizeof count);
   return count;
 }
 
 // Colour `index` (below the count) as red, green and blue.
-inline void corvaneBitmapColour(const void *bitmap, int32_t index,
-                                uint8_t rgb[3]) {
-  memcpy(rgb,
-         static_cast<const unsigned char *>(bitmap) + CORVANE_BITMAP_COLOURS +
-             static_cast<size_t>(index) * CORVANE_COLOUR_SIZE,
-         3);
+static inline void corvaneBitmapColour(const void *bitmap, int32_t index,
+                                       uint8_t rgb[3]) {
+  const unsigned char *record = (const unsigned char *)bitmap;
+  const size_t entry = (size_t)index * CORVANE_COLOUR_SIZE;
+  memcpy(rgb, record + CORVANE_BITMAP_COLOURS + entry, 3);
 }
 
 #endif

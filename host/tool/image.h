@@ -13,19 +13,23 @@
 #include <functional>
 #include <string>
 
+#include "filter/host_records.h"
+
 struct ImageSize {
   int32_t width = 0;
   int32_t height = 0;
 };
 
-// Bytes in one row of `width` pixels.
+// Bytes in one row of `width` pixels; none for a negative width.
 inline size_t rowBytes(int32_t width) {
-  return width <= 0 ? 0 : (static_cast<size_t>(width) + 7) / 8;
+  const int64_t bytes = xbmRowBytes(width);
+  return bytes < 0 ? 0 : static_cast<size_t>(bytes);
 }
 
-// Clears the bits past the last pixel of a row.
+// Clears the bits past the last pixel of a row (a row without pixels has
+// none).
 inline void clearPadding(uint8_t *row, int32_t width) {
-  const int spare = static_cast<int>(rowBytes(width) * 8 - width);
+  const int spare = width > 0 ? (8 - width % 8) % 8 : 0;
   if (spare > 0)
     row[rowBytes(width) - 1] &= static_cast<uint8_t>(0xFF << spare);
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "filter/host_records.h"
+#include "filter/record_access.h"
 #include "host/tool/image.h"
 
 extern "C" {

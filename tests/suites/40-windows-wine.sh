@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # 32-bit Windows build (mingw-w64 cross compiler): the filter as a DLL with
 # its own export table, the kernels as DLLs serving the services by ordinal,
-# every test program and the reference host (xbm.exe) run under Wine, and the
-# DLLs' export and import tables checked with objdump.
+# every test program, the reference host (xbm.exe) and the C host
+# (examples/c_host) run under Wine, and the DLLs' export and import tables
+# checked with objdump.
 set -euo pipefail
 . tests/build_lib.sh
 name=windows-i686
@@ -28,6 +29,10 @@ build_and_test "$name" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 # --- The reference host, xbm.exe, beside the filter and the kernel ----------
 tool_status=0
 bash tests/windows/tool.sh "$build/bin/xbm.exe" samples || tool_status=1
+
+# --- The C host, its services as the kernel DLL, against the installed DLL ----
+c_host_status=0
+bash tests/windows/c_host.sh "$build" examples/c_host samples || c_host_status=1
 
 # --- The tables as objdump reads them --------------------------------------
 objdump=i686-w64-mingw32-objdump
@@ -105,4 +110,5 @@ while read -r ordinal member; do
   [ "$member" = "<none>" ] || fail "xbm.exe binds a kernel service by name: $member"
 done < <(imports_from "$tool" corvane_kernel.dll)
 [ "$tool_status" -eq 0 ] || echo "xbm.exe under Wine failed"
-exit $((failed | tool_status))
+[ "$c_host_status" -eq 0 ] || echo "the C host under Wine failed"
+exit $((failed | tool_status | c_host_status))

@@ -61,10 +61,10 @@ TEST_F(RowEncoderTest, AZeroWidthRowIsItsLineEndAndTheLastOneTheClosing) {
 }
 
 TEST_F(RowEncoderTest, WidthsNearTheLimitNeedNoOverflowingSize) {
-  EXPECT_EQ(xbmRowBytes(2147483647), 268435456);
-  EXPECT_EQ(xbmRowBytes(2147483641), 268435456);
-  EXPECT_EQ(xbmRowBytes(-1), 0);
-  EXPECT_EQ(xbmRowBytes(-2147483647 - 1), 0);
+  EXPECT_EQ(xbmSavedRowBytes(2147483647), 268435456);
+  EXPECT_EQ(xbmSavedRowBytes(2147483641), 268435456);
+  EXPECT_EQ(xbmSavedRowBytes(-1), 0);
+  EXPECT_EQ(xbmSavedRowBytes(-2147483647 - 1), 0);
   // A row too short for a huge width is refused before anything is written.
   EXPECT_EQ(row({1, 2, 3}, 2147483647, true), ERR_BAD_BUFFER);
   EXPECT_EQ(written(), "");

@@ -1,8 +1,10 @@
-// Fixed ASCII character classes, independent of any locale.
+// Fixed ASCII character classes, independent of any locale: the one place
+// that says which byte is what (the per-byte tables of the line reader, the
+// number parser and the row decoder are built from these).
 //
 // White space is exactly 0x09-0x0D and 0x20; letters are A-Z and a-z;
-// digits 0-9. Bytes 0x80-0xFF belong to no class. Case folding touches A-Z
-// only.
+// digits 0-9; printable text is 0x20-0x7E, the space included. Bytes
+// 0x80-0xFF belong to no class. Case folding touches A-Z only.
 #ifndef XBM_READ_ASCII_H
 #define XBM_READ_ASCII_H
 
@@ -11,17 +13,21 @@
 
 namespace ascii {
 
-inline bool isSpace(unsigned char c) {
+constexpr bool isSpace(unsigned char c) {
   return c == 0x20 || (c >= 0x09 && c <= 0x0D);
 }
 
-inline unsigned char toLower(unsigned char c) {
+constexpr bool isPrintable(unsigned char c) {
+  return c >= 0x20 && c <= 0x7E;
+}
+
+constexpr unsigned char toLower(unsigned char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c;
 }
 
 // Value of c as a digit in bases up to 36 (0-9, then a-z or A-Z as 10-35);
 // 36 or more for any other byte.
-inline unsigned digitValue(unsigned char c) {
+constexpr unsigned digitValue(unsigned char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
   const unsigned char lower = toLower(c);

@@ -10,6 +10,7 @@
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
+#include "xbm/read/ascii.h"
 
 namespace {
 
@@ -21,11 +22,11 @@ struct LineClasses {
   uint8_t of[256];
   constexpr LineClasses() : of() {
     for (int c = 0; c < 256; ++c)
-      of[c] = c == '\n' || c == '\r' ? kLineEnd
-              : c == '\t'            ? kTab
-              : c == ' '             ? kSpace
-              : c < 0x20 || c > 0x7E ? kBad
-                                     : kVisible;
+      of[c] = c == '\n' || c == '\r'   ? kLineEnd
+              : c == '\t'              ? kTab
+              : c == ' '               ? kSpace
+              : !ascii::isPrintable(c) ? kBad
+                                       : kVisible;
   }
 };
 

@@ -9,6 +9,7 @@
 #include "xbm/read/load_driver.h"
 
 #include "filter/branch_hints.h"
+#include "filter/record_access.h"
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "kernel/services.h"
@@ -25,8 +26,6 @@ constexpr uint8_t kPalette[8] = {0xff, 0xff, 0xff, 0x00,
                                  0x00, 0x00, 0x00, 0x00};
 constexpr int32_t kPaletteColours = 2;
 
-// Orientation code 1: row 0 is the top row.
-constexpr int32_t kTopDown = 1;
 constexpr int32_t kLoadField40 = 2;
 constexpr int32_t kLoadField52 = 2;
 
@@ -43,7 +42,7 @@ int32_t rowFlags(int32_t index, int32_t storedRows) {
 }
 
 void prepareBitmap(BitmapDesc *bitmap) {
-  setBitmapOrientation(bitmap, kTopDown);
+  setBitmapOrientation(bitmap, XBM_ORIENTATION_TOP_DOWN);
   setBitmapField52(bitmap, kLoadField52);
   setBitmapField40(bitmap, kLoadField40);
   SetBitmapPalette(bitmap, kPalette, kPaletteColours);
@@ -75,7 +74,7 @@ int32_t xbmLoad(LoadRequest *request) {
 
   // Widths below -14 give a negative size: the 32-bit kernel's allocator
   // refuses such a request, so it is refused here on every platform.
-  const int64_t rowBytes = (static_cast<int64_t>(bitmapWidth(bitmap)) + 7) / 8;
+  const int64_t rowBytes = xbmRowBytes(bitmapWidth(bitmap));
   if (rowBytes < 0)
     return ERR_FAILURE;
   KernelBuffer row(static_cast<uint32_t>(rowBytes));

@@ -15,11 +15,8 @@ struct ByteClasses {
   uint8_t of[256];
   constexpr ByteClasses() : of() {
     for (int c = 0; c < 256; ++c) {
-      const unsigned digit = c >= '0' && c <= '9'   ? c - '0'
-                             : c >= 'a' && c <= 'z' ? c - 'a' + 10
-                             : c >= 'A' && c <= 'Z' ? c - 'A' + 10
-                                                    : 36;
-      const bool space = c == 0x20 || (c >= 0x09 && c <= 0x0D);
+      const unsigned digit = ascii::digitValue(c);
+      const bool space = ascii::isSpace(c);
       of[c] = static_cast<uint8_t>(digit | (space ? kSpaceBit : 0));
     }
   }

@@ -15,53 +15,25 @@
 #include <string.h>
 
 #include "filter/branch_hints.h"
+#include "filter/host_records.h"
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
+#include "xbm/read/ascii.h"
+#include "xbm/read/bit_reversal.h"
 #include "xbm/read/line_reader.h"
 #include "xbm/read/parse_long.h"
 
 namespace {
 
-constexpr uint8_t reverseBits(uint8_t b) {
-  uint8_t r = 0;
-  for (int k = 0; k < 8; ++k) {
-    if (b & (1u << k))
-      r = static_cast<uint8_t>(r | (0x80u >> k));
-  }
-  return r;
-}
-
-struct ReversalTable {
-  uint8_t bytes[256];
-  constexpr ReversalTable() : bytes() {
-    for (int i = 0; i < 256; ++i)
-      bytes[i] = reverseBits(static_cast<uint8_t>(i));
-  }
-};
-
-constexpr ReversalTable kReversed;
-
-static_assert(kReversed.bytes[0x01] == 0x80 && kReversed.bytes[0x80] == 0x01 &&
-                  kReversed.bytes[0x0f] == 0xf0 &&
-                  kReversed.bytes[0x12] == 0x48,
-              "bit reversal table");
-
-// Bytes of a row of `width` pixels: (width + 7) / 8, truncating towards
-// zero, computed without overflow.
-int64_t rowBytesFor(int32_t width) {
-  return (static_cast<int64_t>(width) + 7) / 8;
-}
-
 // Hex digit values; 16 for any other byte.
 struct HexDigits {
   uint8_t of[256];
   constexpr HexDigits() : of() {
-    for (int c = 0; c < 256; ++c)
-      of[c] = static_cast<uint8_t>(c >= '0' && c <= '9'   ? c - '0'
-                                   : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                   : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                          : 16);
+    for (int c = 0; c < 256; ++c) {
+      const unsigned digit = ascii::digitValue(c);
+      of[c] = static_cast<uint8_t>(digit < 16 ? digit : 16);
+    }
   }
 };
 
@@ -136,7 +108,7 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
                                             uint8_t elementWidth) {
   // A negative count (widths below -14) can never be a buffer.
   if (header == nullptr || rowBytes < 0 ||
-      rowBytes != rowBytesFor(header->width) ||
+      rowBytes != xbmRowBytes(header->width) ||
       !xbmIsWritable(row, static_cast<uint32_t>(rowBytes)))
     return ERR_BAD_BUFFER;
   const int32_t step = elementWidth == XBM_ELEMENT_BYTE ? 1 : 2;
@@ -174,10 +146,10 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
       }
 
       const uint16_t bits = static_cast<uint16_t>(value);
-      row[e] = kReversed.bytes[bits & 0xFFu];
+      row[e] = kXbmReversed.of[bits & 0xFFu];
       // Words: an odd row length drops the second byte of the last word.
       if (step == 2 && e + 1 < rowBytes)
-        row[e + 1] = kReversed.bytes[bits >> 8];
+        row[e + 1] = kXbmReversed.of[bits >> 8];
       e += step;
       if (e >= rowBytes) {
         // A last value with no comma after it in the line leaves the file

@@ -3,18 +3,16 @@
 
 #include <string.h>
 
+#include "xbm/read/ascii.h"
+
 namespace {
 
 constexpr char kDefineKeyword[] = "#define";
 constexpr size_t kDefineKeywordLength = sizeof kDefineKeyword - 1;
 
-// A byte the line reader takes as it is: printable ASCII, space included.
-bool isPrintable(unsigned char c) {
-  return c >= 0x20 && c <= 0x7E;
-}
-
 char identifierChar(unsigned char c) {
-  if (c == ' ' || c == '.' || !isPrintable(c))
+  // A byte the line reader takes as it is: printable ASCII.
+  if (c == ' ' || c == '.' || !ascii::isPrintable(c))
     return '_';
   return static_cast<char>(c);
 }

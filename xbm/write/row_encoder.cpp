@@ -5,6 +5,7 @@
 
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
+#include "xbm/read/bit_reversal.h"
 #include "xbm/write/header_writer.h"
 
 namespace {
@@ -14,13 +15,6 @@ constexpr uint32_t kTokenLength = 7;
 // "}; " and LF; it takes the place of the row's last character.
 constexpr char kClosing[] = "}; \n";
 constexpr uint32_t kClosingLength = sizeof kClosing - 1;
-
-uint8_t reverseBits(uint8_t b) {
-  b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  b = static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-  return b;
-}
 
 // Text staged for the file, written when full and at the end of the row.
 class Staging {
@@ -72,7 +66,7 @@ int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row,
   KernelBuffer buffer(kXbmStagingSize);
   if (!buffer.ok())
     return ERR_NO_MEMORY;
-  const int32_t needed = xbmRowBytes(header->width);
+  const int32_t needed = xbmSavedRowBytes(header->width);
   if (rowBytes < needed || (needed > 0 && row == nullptr))
     return ERR_BAD_BUFFER;
 
@@ -81,7 +75,8 @@ int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row,
   for (int32_t i = 0; i < needed; ++i) {
     if (staging.room() < kTokenLength && !staging.flush())
       return ERR_FILE_WRITE;
-    putToken(staging.end(), static_cast<uint8_t>(reverseBits(row[i]) ^ mask));
+    putToken(staging.end(),
+             static_cast<uint8_t>(kXbmReversed.of[row[i]] ^ mask));
     staging.grow(kTokenLength);
   }
 

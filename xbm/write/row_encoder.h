@@ -16,12 +16,13 @@
 
 #include <stdint.h>
 
+#include "filter/host_records.h"
 #include "xbm/read/header_reader.h"
 
-// Bytes of a row of `width` pixels, (width + 7) / 8 without overflow; 0 for
-// a negative width.
-inline int32_t xbmRowBytes(int32_t width) {
-  const int64_t bytes = (static_cast<int64_t>(width) + 7) / 8;
+// Bytes of a saved row of `width` pixels: xbmRowBytes, and 0 for every
+// negative width (a save writes no bytes of such a row).
+inline int32_t xbmSavedRowBytes(int32_t width) {
+  const int64_t bytes = xbmRowBytes(width);
   return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
 }
 

@@ -14,6 +14,7 @@
 
 #include <string.h>
 
+#include "filter/record_access.h"
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "xbm/read/header_reader.h"
@@ -32,9 +33,6 @@ constexpr int32_t kSaveOpenMode = KERNEL_MODE_WRITE;
 
 // The only depth saved.
 constexpr int32_t kSaveBitsPerPixel = 1;
-
-// A colour record byte below this inverts every saved byte.
-constexpr uint8_t kInvertBelow = 0x7F;
 
 // The constant arguments the host expects in PrepareRows and FetchRow.
 constexpr int32_t kHostOne = 1;
@@ -96,11 +94,11 @@ int32_t writeRows(int32_t handle, Preparation &rows, const BitmapDesc *source,
   const int64_t count = bitmapStoredRows(rows.prepared());
   if (count <= 0)
     return RESULT_OK;
-  const bool topDown = bitmapOrientation(source) == 1;
+  const bool topDown = bitmapOrientation(source) == XBM_ORIENTATION_TOP_DOWN;
   const int64_t first = topDown ? 0 : count - 1;
   const int64_t step = topDown ? 1 : -1;
   const int64_t final = topDown ? count - 1 : 0;
-  const int32_t rowBytes = xbmRowBytes(header.width);
+  const int32_t rowBytes = xbmSavedRowBytes(header.width);
 
   for (int64_t i = first;; i += step) {
     const int32_t index = static_cast<int32_t>(i);
@@ -155,7 +153,8 @@ int32_t xbmSave(SaveRequest *request) {
   result = xbmWriteHeader(file.handle(), &header);
   if (result != RESULT_OK)
     return result;
-  header.invert = coloursInvertByte(rows.colours()) < kInvertBelow ? 1 : 0;
+  header.invert =
+      coloursInvertByte(rows.colours()) < XBM_COLOURS_INVERT_BELOW ? 1 : 0;
 
   result = writeRows(file.handle(), rows, source, header);
   // A kernel that buffers its writes reports a failed flush only here.
