@@ -6,6 +6,7 @@
 #include "kernel/services.h"
 #include "xbm/read/ascii.h"
 #include "xbm/read/header_reader.h"
+#include "xbm/read/image_size.h"
 #include "xbm/read/line_reader.h"
 
 namespace {
@@ -13,9 +14,6 @@ namespace {
 // The sniff looks at this many bytes from the start of the file.
 constexpr int32_t kSniffSize = 1024;
 constexpr char kSniffDelimiters[] = " \t\n\r";
-
-// Largest image size the FileInfo can report.
-constexpr int64_t kMaxImageSize = INT32_MAX;
 
 // Whether the text starts like a DXF drawing: a "999" comment group, or a
 // "0" group code followed by "SECTION", compared as whole tokens ignoring
@@ -29,16 +27,6 @@ bool startsLikeDxf(const char *text, const char *end) {
   return ascii::equalsIgnoreCase(first.begin, first.size(), "0") &&
          ascii::nextToken(first.end, end, kSniffDelimiters, &second) &&
          ascii::equalsIgnoreCase(second.begin, second.size(), "SECTION");
-}
-
-// Bytes per row padded to 4 bytes, times the rows; -1 when the dimensions
-// describe no image this library can report.
-int64_t imageSize(int32_t bitsPerPixel, int32_t width, int32_t height) {
-  if (width < 0 || height < 0)
-    return -1;
-  const int64_t size = (static_cast<int64_t>(bitsPerPixel) * width + 31) / 32 *
-                       4 * static_cast<int64_t>(height);
-  return size > kMaxImageSize ? -1 : size;
 }
 
 } // namespace
@@ -83,7 +71,7 @@ int32_t xbmInfo(InfoRequest *request) {
     return result;
 
   const int32_t bitsPerPixel = 1;
-  const int64_t size = imageSize(bitsPerPixel, header.width, header.height);
+  const int64_t size = xbmImageSize(bitsPerPixel, header.width, header.height);
   if (size < 0)
     return ERR_INVALID_FORMAT;
 

@@ -3,10 +3,11 @@
 // The input gives the prepared bitmap's width and height, the source's and
 // the prepared bitmap's orientation codes, the colour byte and the file
 // name; the bytes after them fill the rows. The host records every row the
-// save fetched. The save must succeed (this host never fails) and fetch
-// exactly the rows of the file order; the file, read back through fltInfo
-// and fltLoad, must give the image's size and the fetched rows in file
-// order, inverted where the colour byte asks for it.
+// save fetched. A negative size must be refused before any row or file;
+// any other save must succeed (this host never fails) and fetch exactly the
+// rows of the file order; the file, read back through fltInfo and fltLoad,
+// must give the image's size and the fetched rows in file order, inverted
+// where the colour byte asks for it.
 #include <stdint.h>
 #include <string.h>
 
@@ -189,6 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_kernel::expectClean("fltSave");
   FUZZ_CHECK(im.releases == 1, im.releases);
   FUZZ_CHECK(request.get<int32_t>(raw::kSaveValue16) == kValue16 + 1);
+  // A negative size reads as no image: it is refused before the file is
+  // made or a row fetched.
+  if (width < 0 || height < 0) {
+    FUZZ_CHECK(saved == ERR_INVALID_FORMAT, saved);
+    FUZZ_CHECK(im.fetched.empty() && !fuzz_kernel::hasFile(name));
+    return 0;
+  }
   FUZZ_CHECK(saved == RESULT_OK, saved);
 
   // The rows fetched: the file order, from the source's orientation code.
@@ -198,9 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(im.fetched == order, int64_t(im.fetched.size()),
              int64_t(order.size()));
 
-  // Read back. A size that is not positive reads as no XBM image at all
-  // (ERR_BAD_DATA when a 0-wide image's closing text makes the array line
-  // longer than a line and it holds no comma).
+  // Read back. A zero size reads as no XBM image at all (ERR_BAD_DATA when a
+  // 0-wide image's closing text makes the array line longer than a line and
+  // it holds no comma).
   int32_t readWidth = 0, readHeight = 0;
   std::vector<std::vector<uint8_t>> loaded;
   const int32_t back = readBack(name, &readWidth, &readHeight, &loaded);

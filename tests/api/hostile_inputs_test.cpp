@@ -73,7 +73,7 @@ std::string manyDefines(size_t scale) {
 // the place of the array line's end, which makes that line longer than a
 // line buffer and leaves it without a comma (found by fuzz_save).
 std::string zeroWideLongIdentifier() {
-  const std::string id(221, 'i');
+  const std::string id(219, 'i');
   return "#define " + id + "_width 0 \n#define " + id +
          "_height 1 \nstatic unsigned char " + id + "_bits[] = { }; \n";
 }

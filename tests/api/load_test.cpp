@@ -386,6 +386,13 @@ std::vector<FileCase> fileCases() {
        8,
        3,
        {{0xff}, {0x01}, {0xff}}},
+      // A reader that looks for "char" first takes this for bytes.
+      {"BothTypeWordsBeforeTheName",
+       "#define a_width 16\n#define a_height 1\n"
+       "/* char */ static unsigned short a_bits[] = { 0x0102 };\n",
+       16,
+       1,
+       {{0x40, 0x80}}},
       {"NoLineEndAfterTheLastValue",
        xbmFile(8, 2, "0x01,0x02"),
        8,
@@ -581,18 +588,23 @@ TEST_F(LoadTest, NegativeRowSizeIsFailureWithoutAnAllocation) {
 }
 
 TEST_F(LoadTest, FailedSeekToTheDataReleasesTheBufferAndTheFile) {
-  // The seek to the data is the first seek after the palette.
+  // The seek to the data is the first seek after the palette. It fails, or
+  // lands somewhere else: before the data, or past it.
   const size_t seeksBefore = callsBeforePalette(TK_FILE_SEEK);
-  reset(kSmall);
-  tkFailCall(TK_FILE_SEEK, seeksBefore + 1, 0);
-  EXPECT_EQ(load(), ERR_FILE_SEEK);
-  EXPECT_TRUE(host_.deliveries.empty());
-  expectBitmapPrepared();
-  const std::vector<TkCall> log = calls();
-  ASSERT_GE(log.size(), 3u);
-  EXPECT_EQ(log[log.size() - 3].service, TK_FILE_SEEK);
-  EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
-  EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
+  for (int32_t landing : {-1, 0, 1000}) {
+    SCOPED_TRACE(landing);
+    reset(kSmall);
+    tkSetSeekFailure(landing);
+    tkFailCall(TK_FILE_SEEK, seeksBefore + 1, 0);
+    EXPECT_EQ(load(), ERR_FILE_SEEK);
+    EXPECT_TRUE(host_.deliveries.empty());
+    expectBitmapPrepared();
+    const std::vector<TkCall> log = calls();
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_EQ(log[log.size() - 3].service, TK_FILE_SEEK);
+    EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
+    EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
+  }
 }
 
 TEST_F(LoadTest, RowThatCannotBeDecodedEndsTheLoadAfterEarlierRows) {

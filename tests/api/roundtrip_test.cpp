@@ -147,7 +147,7 @@ TEST_F(RoundTripTest, EveryIdentifierTheSaveWritesReadsBack) {
       "short{char}.xbm",
       "a_bits_x.xbm",
       "C:\\dir\\"}; // an empty identifier
-  for (size_t length : {1u, 221u, 222u, 259u, 300u})
+  for (size_t length : {1u, 219u, 220u, 221u, 259u, 300u})
     names.push_back("C:\\long\\" + std::string(length, 'n'));
   for (const std::string &name : names) {
     tkReset();

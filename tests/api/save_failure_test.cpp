@@ -32,6 +32,16 @@ protected:
     return copy.untouchedExcept({});
   }
   int32_t value16() const { return request.get<int32_t>(raw::kSaveValue16); }
+  // The host prepared and released once; no row was fetched and no file
+  // opened or made.
+  void expectReleasedBeforeAnyFile() {
+    EXPECT_EQ(host.prepareCalls, 1);
+    EXPECT_EQ(host.releaseCalls, 1);
+    EXPECT_TRUE(host.fetched.empty());
+    EXPECT_EQ(tkCallCount(TK_FILE_OPEN), 0u);
+    EXPECT_FALSE(tkHasFile(fileName.c_str()));
+    EXPECT_EQ(value16(), host.value16FromPrepare);
+  }
 };
 
 TEST_F(SaveFailureTest, NoFileNameCallsNothing) {
@@ -83,12 +93,7 @@ TEST_F(SaveFailureTest, PrepareRowsFailingIsReturnedAfterReleaseRows) {
   image();
   host.prepareResult = -4321;
   EXPECT_EQ(save(), -4321);
-  EXPECT_EQ(host.prepareCalls, 1);
-  EXPECT_EQ(host.releaseCalls, 1);
-  EXPECT_TRUE(host.fetched.empty());
-  EXPECT_EQ(tkCallCount(TK_FILE_OPEN), 0u);
-  EXPECT_FALSE(tkHasFile(fileName.c_str()));
-  EXPECT_EQ(value16(), host.value16FromPrepare);
+  expectReleasedBeforeAnyFile();
   EXPECT_TRUE(requestUntouchedButValue16());
 }
 
@@ -107,6 +112,42 @@ TEST_F(SaveFailureTest, APreparationWithoutAPointerIsABadBuffer) {
     EXPECT_EQ(tkLogCount(), 0u); // the file is not opened
     EXPECT_EQ(value16(), host.value16FromPrepare);
   }
+}
+
+// fltInfo describes no image of a negative width or height, nor one of more
+// than 2147483647 bytes (rows padded to 4 bytes): such a preparation is
+// refused before the file exists, rather than saved as a file that reads as
+// no XBM. The prepared bitmap gives the size; transposed (code 5), the
+// tallest images still make only 32 rows.
+TEST_F(SaveFailureTest, ASizeTheQueryWouldRefuseIsInvalidAndNothingWritten) {
+  const struct {
+    int32_t width, height, preparedCode;
+  } cases[] = {{-1, 3, 1},
+               {16, -1, 1},
+               {-8, -8, 1},
+               {-2147483647 - 1, 1, 1},
+               {16, -2147483647 - 1, 1},
+               {32, 536870912, 5},          // 4 x 536870912 = 2147483648
+               {2147483647, 2147483647, 1}, // far beyond, without overflow
+               {65536, 262144, 1}};         // 8192 x 262144 = 2147483648
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+    tkReset();
+    newHost();
+    host.setImage(16, 3, 1, c.preparedCode);
+    host.prepared.put<int32_t>(raw::kBitmapWidth, c.width);
+    host.prepared.put<int32_t>(raw::kBitmapHeight, c.height);
+    EXPECT_EQ(save(), ERR_INVALID_FORMAT);
+    expectReleasedBeforeAnyFile();
+  }
+  // The largest size the query describes is saved: 4 x 536870911 bytes.
+  tkReset();
+  newHost();
+  host.setImage(32, 536870911, 1, 5);
+  host.rows.assign(32, {0x01, 0x02, 0x03, 0x04});
+  ASSERT_EQ(save(), RESULT_OK);
+  EXPECT_EQ(host.fetched.size(), 32u);
+  EXPECT_EQ(savedFile().substr(0, 24), "#define t_xbm_width 32 \n");
 }
 
 TEST_F(SaveFailureTest, AFileThatCannotBeCreatedIsReleased) {

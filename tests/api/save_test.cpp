@@ -159,21 +159,6 @@ TEST_F(SaveBytesTest, ZeroWidthRowsWriteTheirLineEndAndTheLastTheClosing) {
   EXPECT_EQ(host.fetched.size(), 3u);
 }
 
-TEST_F(SaveBytesTest, NegativeSizesWriteNoRowBytes) {
-  host.setImage(16, 1);
-  host.prepared.put<int32_t>(raw::kBitmapWidth, -20);
-  ASSERT_EQ(save(), RESULT_OK);
-  EXPECT_EQ(savedFile(), expectedHeaderText("t_xbm", -20, 1) + "}; \n");
-
-  tkReset();
-  newHost();
-  host.setImage(16, 1);
-  host.prepared.put<int32_t>(raw::kBitmapHeight, -3);
-  ASSERT_EQ(save(), RESULT_OK);
-  EXPECT_EQ(savedFile(), expectedHeaderText("t_xbm", 16, -3));
-  EXPECT_TRUE(host.fetched.empty());
-}
-
 // --- Row order ---------------------------------------------------------------
 
 class SaveOrderTest : public SaveTest {
@@ -275,12 +260,12 @@ TEST_F(SaveIdentifierTest, ComesFromTheLastPathComponent) {
     EXPECT_EQ(identifierFor(c.path), c.identifier) << c.path;
 }
 
-TEST_F(SaveIdentifierTest, LongNamesAreCutTo221Characters) {
-  for (size_t length : {1u, 221u, 222u, 259u, 300u}) {
+TEST_F(SaveIdentifierTest, LongNamesAreCutTo219Characters) {
+  for (size_t length : {1u, 219u, 220u, 221u, 259u, 300u}) {
     SCOPED_TRACE(length);
     const std::string name(length, 'n');
     EXPECT_EQ(identifierFor("C:\\out\\" + name),
-              std::string(length < 221 ? length : 221, 'n'));
+              std::string(length < 219 ? length : 219, 'n'));
   }
 }
 

@@ -208,6 +208,20 @@ for line in 1 2; do
     "cannot identify image file" pillow_read "define_$line.xbm"
 done
 
+# The longest identifiers: libX11 refuses a header line of 254 characters or
+# more, line end included, so the array line of the cut identifier (219
+# characters) must stay within 253. Names of 215, 216 and 240 characters and
+# ".xbm": identifiers of 219 as they stand, of 220 and 244 cut.
+seed=$((seed + 1))
+pbmnoise -randomseed=$seed 16 2 > long_names.pbm
+for length in 215 216 240; do
+  i=$(printf 'n%.0s' $(seq "$length"))
+  "$tool" convert long_names.pbm "$i.xbm" && "$xread" "$i.xbm" > "long_${length}_x11.pbm"
+  agree "xbm save, long identifier -> libX11 XReadBitmapFileData" "$length n's" long_names.pbm "long_${length}_x11.pbm"
+  xbmtopbm "$i.xbm" > "long_${length}_x2p.pbm"
+  agree "xbm save, long identifier -> netpbm xbmtopbm" "$length n's" long_names.pbm "long_${length}_x2p.pbm"
+done
+
 # The threshold: grey levels go black below half, as ImageMagick's 50%.
 # (A horizontal ramp of the 256 grey levels: none sits exactly at half.)
 "$magick" -size 2x256 gradient:white-black -rotate 90 ramp.png

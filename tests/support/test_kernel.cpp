@@ -36,6 +36,7 @@ struct State {
   FailPlan plans[TK_SERVICE_COUNT];
   uint32_t readLimit = 0;
   uint32_t writeLimit = 0;
+  int32_t seekFailure = -1;
   std::map<const void *, std::vector<unsigned char>> palettes;
 };
 
@@ -87,6 +88,7 @@ TK_API void tkReset(void) {
   std::fill(std::begin(s.plans), std::end(s.plans), FailPlan{});
   s.readLimit = 0;
   s.writeLimit = 0;
+  s.seekFailure = -1;
   s.palettes.clear();
 }
 
@@ -200,6 +202,12 @@ TK_API void tkFailCall(int32_t service, size_t nth, int persistent) {
   std::lock_guard<std::mutex> g(s.lock);
   if (service >= 0 && service < TK_SERVICE_COUNT)
     s.plans[service] = FailPlan{nth, persistent != 0};
+}
+
+TK_API void tkSetSeekFailure(int32_t result) {
+  State &s = state();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.seekFailure = result;
 }
 
 TK_API void tkSetReadLimit(uint32_t maxBytes) {
@@ -324,7 +332,10 @@ int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
   std::lock_guard<std::mutex> g(s.lock);
   int32_t result = -1;
   OpenFile *f = findOpen(s, handle);
-  if (!countAndCheck(s, TK_FILE_SEEK) && f != nullptr) {
+  const bool fail = countAndCheck(s, TK_FILE_SEEK);
+  if (fail)
+    result = s.seekFailure;
+  if (!fail && f != nullptr) {
     int64_t target = -1;
     if (origin == KERNEL_SEEK_SET)
       target = offset;

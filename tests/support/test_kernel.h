@@ -76,6 +76,10 @@ TK_API size_t tkOpenHandles(void); // excludes handles opened by tkHostOpen
 // FileClose -1 (the handle is still closed), MemAlloc null,
 // SetBitmapPalette -1. MemFree cannot fail.
 TK_API void tkFailCall(int32_t service, size_t nth, int persistent);
+// What a FileSeek the failure plan picks returns (-1 until set): a kernel
+// that lands, or says it stands, somewhere else than it does. The position
+// does not change.
+TK_API void tkSetSeekFailure(int32_t result);
 // Reads return at most this many bytes per call (0: no limit).
 TK_API void tkSetReadLimit(uint32_t maxBytes);
 // Writes store at most this many bytes per call and report that count

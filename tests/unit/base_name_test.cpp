@@ -39,14 +39,15 @@ TEST(BaseNameTest, LastComponentWithSpacesAndDotsAsUnderscores) {
 }
 
 TEST(BaseNameTest, IsCutToTheLongestNameEveryHeaderLineReadsBack) {
-  // "static unsigned char " + id + "_bits[] = { " and its LF in 255 bytes.
-  EXPECT_EQ(33 + kXbmMaxIdentifierLength + 1, 255u);
-  for (size_t length : {1u, 220u, 221u, 222u, 259u, 260u, 300u, 5000u}) {
+  // "static unsigned char " + id + "_bits[] = { " and its LF in 253 bytes,
+  // the longest header line libX11's reader takes.
+  EXPECT_EQ(33 + kXbmMaxIdentifierLength + 1, 253u);
+  for (size_t length : {1u, 219u, 220u, 221u, 259u, 260u, 300u, 5000u}) {
     SCOPED_TRACE(length);
     std::string name(length, 'q');
     name[0] = 'A';
     const std::string id = baseName("C:\\d\\" + name);
-    EXPECT_EQ(id, name.substr(0, length < 221 ? length : 221));
+    EXPECT_EQ(id, name.substr(0, length < 219 ? length : 219));
   }
 }
 
@@ -59,7 +60,7 @@ TEST(BaseNameTest, BytesTheLineReaderRefusesBecomeUnderscores) {
   const std::string id = baseName(path);
   EXPECT_EQ(id, "p" + std::string(path.size() - 2, '_') + "q");
   // The cut counts bytes, whatever they are.
-  EXPECT_EQ(baseName(std::string(300, '\x80')), std::string(221, '_'));
+  EXPECT_EQ(baseName(std::string(300, '\x80')), std::string(219, '_'));
 }
 
 TEST(BaseNameTest, TheHashOfEveryDefineBecomesAnUnderscore) {
@@ -68,8 +69,8 @@ TEST(BaseNameTest, TheHashOfEveryDefineBecomesAnUnderscore) {
   EXPECT_EQ(baseName("##define"), "#_define");
   EXPECT_EQ(baseName("#Define #defin"), "#Define_#defin");
   // A keyword that the cut shortens is harmless and left alone.
-  EXPECT_EQ(baseName(std::string(218, 'x') + "#define"),
-            std::string(218, 'x') + "#de");
+  EXPECT_EQ(baseName(std::string(216, 'x') + "#define"),
+            std::string(216, 'x') + "#de");
   // A keyword that appears once a space is an underscore does not exist:
   // underscores never make one.
   EXPECT_EQ(baseName("# define"), "#_define");

@@ -130,6 +130,13 @@ const HeaderCase kHeaders[] = {
      "#define WIDTH 8\n#define q_width\n#define t_width 8\n#define t_height 1\n"
      "static char t_bits[] = {@0};\n",
      RESULT_OK, 8, 1, XBM_ELEMENT_BYTE},
+    // Suffixes as long as "width" and "height" that are neither, and a
+    // keyword with nothing after it.
+    {"SuffixesOfTheSameLengthDefineNothing",
+     "#define\n#define t_width 8\n#define t_height 1\n#define t_Width 9\n"
+     "#define t_widtx 9\n#define t_HEIGHT 9\n"
+     "static char t_bits[] = {@0};\n",
+     RESULT_OK, 8, 1, XBM_ELEMENT_BYTE},
     {"DefineLineIsNeverTheArrayLine",
      "#define t_width 8\n#define t_height 1\n#define t_bits_x char {\n"
      "static char t_bits[] = {@0};\n",

@@ -56,13 +56,29 @@ TEST_F(HeaderWriterTest, ExtremeSizesAndTheLongestIdentifierFit) {
 
 TEST_F(HeaderWriterTest, ANameTooLongForALineIsRefusedUnwritten) {
   // Callers pass identifiers from xbmBaseName; a longer one would be cut
-  // by the line's scratch buffer.
-  const std::string id(kXbmIdentifierBufferSize - 1, 'w');
-  memcpy(name, id.c_str(), id.size() + 1);
-  EXPECT_EQ(xbmWriteHeader(handle, &header), ERR_BAD_BUFFER);
+  // by the line's scratch buffer, whichever of the three lines is the first
+  // that does not fit its 255 characters.
+  const struct {
+    size_t length;
+    int32_t width, height;
+  } cases[] = {
+      {kXbmIdentifierBufferSize - 1, 16, 2}, // the width line
+      {238, 1, 2147483647},                  // the height line: 238 + 27
+      {223, 16, 2},                          // the array line: 223 + 33
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string id(c.length, 'w');
+    memcpy(name, id.c_str(), id.size() + 1);
+    header.width = c.width;
+    header.height = c.height;
+    EXPECT_EQ(xbmWriteHeader(handle, &header), ERR_BAD_BUFFER);
+  }
   header.baseName = nullptr;
   EXPECT_EQ(xbmWriteHeader(handle, &header), ERR_BAD_BUFFER);
+  EXPECT_EQ(xbmWriteHeader(handle, nullptr), ERR_BAD_BUFFER);
   EXPECT_EQ(tkCallCount(TK_FILE_WRITE), 0u);
+  EXPECT_EQ(tkLiveAllocations(), 0u);
 }
 
 TEST_F(HeaderWriterTest, KernelFailuresReleaseTheBuffer) {

@@ -236,6 +236,30 @@ TEST_F(LineReaderFaultTest, FailedRepositioningIsASeekFailure) {
   EXPECT_EQ(readOne(k300), ERR_FILE_SEEK);
 }
 
+// Positions are 32-bit: a line that would end beyond them cannot be stood
+// after, even where the read itself left the file there and no seek follows
+// (the file ends with the line's end, or the line is the whole file). The
+// kernel says the line starts `start` bytes in.
+TEST_F(LineReaderFaultTest, ALineEndingBeyond32BitPositionsIsASeekFailure) {
+  const struct {
+    const char *text;
+    int32_t start;
+    int32_t result;
+  } cases[] = {
+      {"0123456789abcdef\n", INT32_MAX - 17, RESULT_OK}, // ends at the last
+      {"0123456789abcdef\n", INT32_MAX - 16, ERR_FILE_SEEK},
+      {"0123456789abcdef", INT32_MAX - 15, ERR_FILE_SEEK},
+      {"0123456789abcdef\nmore\n", INT32_MAX - 16, ERR_FILE_SEEK},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.start);
+    tkReset();
+    tkSetSeekFailure(c.start);
+    tkFailCall(TK_FILE_SEEK, 1, 0);
+    EXPECT_EQ(readOne(c.text), c.result);
+  }
+}
+
 TEST_F(LineReaderFaultTest, ReadErrorEvenAfterSomeBytes) {
   tkFailCall(TK_FILE_READ, 1, 0);
   EXPECT_EQ(readOne("ab\n"), ERR_FILE_READ);

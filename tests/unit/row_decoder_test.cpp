@@ -229,6 +229,14 @@ std::vector<RowCase> rowCases() {
        XBM_ELEMENT_BYTE,
        {{0xff}, {0x00}},
        {"0xffffffff,", "-99999999999\n"}},
+      // Eight digits are beyond the short literals' fast path; the
+      // saturated value's low bits are all set, where 0x80000000's are not.
+      {"EightHexDigitsSaturate",
+       "0x80000000\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0xff}},
+       {"0x80000000\n"}},
       {"PartialLastByte",
        "0x01, 0x0f, 0x1f,\n",
        12,

@@ -51,6 +51,8 @@ TEST_F(RowEncoderTest, OnlyTheBytesTheWidthNeedsAreWritten) {
   EXPECT_EQ(row({0x0f}, 9, false), ERR_BAD_BUFFER);
   EXPECT_EQ(row({0x0f, 0x01}, 16, false, 1), ERR_BAD_BUFFER);
   EXPECT_EQ(xbmWriteRow(handle, &header, nullptr, 2, 0), ERR_BAD_BUFFER);
+  const uint8_t bytes[2] = {0x0f, 0x01};
+  EXPECT_EQ(xbmWriteRow(handle, nullptr, bytes, 2, 0), ERR_BAD_BUFFER);
   EXPECT_EQ(written(), "\n 0xf0 ,"); // nothing more written
 }
 

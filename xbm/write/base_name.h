@@ -6,10 +6,12 @@
 // extension stays part of it.
 //
 // A saved file must read back, so two more rules hold:
-//  - Length. The reader takes lines of at most 255 characters, and the
-//    array line "static unsigned char " + identifier + "_bits[] = { " (33
-//    characters plus the identifier) must end, with the LF that starts the
-//    first row, within them. The identifier is therefore cut to its first
+//  - Length. The array line "static unsigned char " + identifier +
+//    "_bits[] = { " (33 characters plus the identifier) and the LF that
+//    starts the first row must fit the shortest header line of the readers
+//    that matter: 253 characters, line end included, in libX11's reader
+//    (XReadBitmapFileData refuses a header line of 254 or more), 255 in
+//    ours. The identifier is therefore cut to its first
 //    kXbmMaxIdentifierLength characters.
 //  - Bytes. The reader refuses a line holding a tab, a control byte or a
 //    byte outside printable ASCII, and never takes a line holding "#define"
@@ -24,9 +26,9 @@
 // Size of the identifier buffer a caller passes to xbmBaseName.
 constexpr size_t kXbmIdentifierBufferSize = 260;
 
-// Longest identifier written: 255 (the reader's line) - 33 (the rest of the
-// array line) - 1 (the line end after it).
-constexpr size_t kXbmMaxIdentifierLength = 221;
+// Longest identifier written: 253 (libX11's longest header line) - 33 (the
+// rest of the array line) - 1 (the line end after it).
+constexpr size_t kXbmMaxIdentifierLength = 219;
 
 static_assert(kXbmMaxIdentifierLength < kXbmIdentifierBufferSize,
               "the identifier and its NUL fit the buffer");

@@ -18,6 +18,7 @@
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "xbm/read/header_reader.h"
+#include "xbm/read/image_size.h"
 #include "xbm/write/base_name.h"
 #include "xbm/write/header_writer.h"
 #include "xbm/write/row_encoder.h"
@@ -140,6 +141,11 @@ int32_t xbmSave(SaveRequest *request) {
     return result;
   if (!rows.complete())
     return ERR_BAD_BUFFER;
+  // A size the information query refuses would make a file that reads as
+  // no XBM: refused before the file is created.
+  if (xbmImageSize(kSaveBitsPerPixel, bitmapWidth(rows.prepared()),
+                   bitmapHeight(rows.prepared())) < 0)
+    return ERR_INVALID_FORMAT;
 
   KernelFile file(name, kSaveOpenFlags, kSaveOpenMode);
   if (!file.ok())
