@@ -8,7 +8,7 @@
  * Exit status 1 when gd refuses the file. */
 #include <gd.h>
 
-#include "pbm_io.h"
+#include "tests/interop/pbm_io.h"
 
 static int read_xbm(const char *name, const char *out_name) {
   FILE *in = fopen(name, "rb");

@@ -9,7 +9,7 @@
  * standard error. */
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "pbm_io.h"
+#include "tests/interop/pbm_io.h"
 
 int main(int argc, char **argv) {
   if (argc != 2 && argc != 3) {
