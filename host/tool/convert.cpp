@@ -9,38 +9,31 @@
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
+#include "host/tool/workspace.h"
 #include "host/tool/xbm_filter.h"
 
 namespace {
 
-// What is read and what is written.
-struct Formats {
-  Format in = Format::Unknown;
-  Format out = Format::Unknown;
-  bool toStdout = false;
-};
+// The name XBM is saved under for standard output, without --name: the
+// identifiers are image_width, image_height and image_bits.
+const char kStandardOutputName[] = "image";
 
-Formats chooseFormats(const ConvertOptions &o) {
-  Formats f;
-  f.toStdout = o.out == "-";
-  f.out = o.forced;
-  if (f.out == Format::Unknown)
-    f.out = f.toStdout ? Format::Pbm : formatOfPath(o.out);
-  if (f.out == Format::Unknown)
+Format chooseOutput(const ConvertOptions &o) {
+  const bool toStdout = o.out == "-";
+  Format out = o.forced;
+  if (out == Format::Unknown)
+    out = toStdout ? Format::Pbm : formatOfPath(o.out);
+  if (out == Format::Unknown)
     throw UsageError("convert: cannot tell the format of " + o.out +
                      " (use .xbm, .pbm or .png, or --format)");
-  if (f.toStdout && f.out == Format::Xbm)
-    throw UsageError("convert: XBM is not written to standard output (its "
-                     "identifier comes from the file name)");
-  f.in = formatOfPath(o.in);
-  if (f.in == Format::Unknown)
-    throw UsageError("convert: cannot tell the format of " + o.in +
-                     " (use .xbm, .pbm or .png)");
-  if (!kHavePng && (f.in == Format::Png || f.out == Format::Png))
-    throw UsageError("convert: " + (f.in == Format::Png ? o.in : o.out) +
+  if (!o.name.empty() && out != Format::Xbm)
+    throw UsageError("convert: --name is for XBM output (the name its "
+                     "identifier comes from)");
+  if (!kHavePng && (out == Format::Png || o.from == Format::Png))
+    throw UsageError("convert: " + (o.from == Format::Png ? o.in : o.out) +
                      ": PNG is not supported by this build of xbm (it was "
                      "built without libpng)");
-  return f;
+  return out;
 }
 
 // XBM text above 2 GiB cannot be read back (file positions are 32-bit).
@@ -59,13 +52,30 @@ void checkXbmFits(ImageSize size, const std::string &out) {
 } // namespace
 
 void convert(const ConvertOptions &o) {
-  const Formats formats = chooseFormats(o);
+  const Format outFormat = chooseOutput(o);
   const std::string &in = o.in;
   const std::string &out = o.out;
+  const SafeTarget target(out);
+  // The file made in the temporary folder: XBM under the name its
+  // identifier comes from, anything else under the target's own name.
+  const std::string made =
+      outFormat != Format::Xbm ? target.fileName()
+      : !o.name.empty()        ? o.name
+      : target.placement() == SafeTarget::Placement::StandardOutput
+          ? std::string(kStandardOutputName)
+          : target.fileName();
+  // Made when first needed, so that a stream needs none.
+  std::unique_ptr<Workspace> workspace;
+  auto space = [&]() -> Workspace & {
+    if (workspace == nullptr)
+      workspace.reset(new Workspace(target.workspaceParent(), out));
+    return *workspace;
+  };
 
-  std::unique_ptr<RowSource> source = openSource(formats.in, in);
+  std::unique_ptr<RowSource> source = openInput(
+      in, o.from, [&] { return space().file(scratchName("input", made)); });
   const ImageSize size = source->size();
-  const bool spooled = formats.out == Format::Xbm && !source->pulls();
+  const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
   ProgressLine line(in + " -> " + out,
                     static_cast<int64_t>(size.height) * (spooled ? 2 : 1),
@@ -79,32 +89,34 @@ void convert(const ConvertOptions &o) {
         line.update(done + (spooled ? size.height : 0));
       };
     }
-    if (formats.toStdout) {
-      StandardOutput stdoutStream;
-      std::unique_ptr<RowSink> sink = makeSink(formats.out, stdoutStream);
-      source->pushAll(*sink, progress);
-      return;
-    }
-    SafeTarget target(out);
-    if (formats.out == Format::Xbm) {
+    if (outFormat == Format::Xbm) {
       checkXbmFits(size, out);
       RowSource *rows = source.get();
       std::unique_ptr<Spool> spool;
       if (spooled) {
-        spool.reset(new Spool(target.scratchPath(".rows")));
+        spool.reset(new Spool(space().file(scratchName("rows", made)), out));
         source->pushAll(*spool, progress);
         rows = spool.get();
       }
+      const std::string file = space().file(made);
       {
-        FolderChange inside(target.folder(), out);
-        saveXbm(XbmFilter::get(), *rows, target.fileName(), out, saving);
+        FolderChange inside(space().folder(), out);
+        saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
-    } else {
-      KernelOutput file(target.temporaryPath());
-      std::unique_ptr<RowSink> sink = makeSink(formats.out, file);
+      target.commit(file);
+    } else if (target.streams()) {
+      const std::unique_ptr<ByteOutput> stream = target.openStream();
+      std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
       source->pushAll(*sink, progress);
+    } else {
+      const std::string file = space().file(made);
+      {
+        KernelOutput output(file, KernelOutput::kNewOrEmptied, out);
+        std::unique_ptr<RowSink> sink = makeSink(outFormat, output);
+        source->pushAll(*sink, progress);
+      }
+      target.commit(file);
     }
-    target.commit();
   } catch (...) {
     line.clear();
     throw;

@@ -21,6 +21,7 @@ commands:
   info FILE...      width, height, bit depth and image size of XBM files
   convert IN OUT    convert between XBM, PBM and PNG
   help [COMMAND]    this text, or a command's
+  --version         the tool's version
 
 Run 'xbm COMMAND --help' for a command's details. Exit status: 0 success,
 1 a file failed, 2 a usage error.
@@ -35,18 +36,30 @@ usage error.
 )";
 
 const char kConvertHelp[] =
-    R"(usage: xbm convert [--format FORMAT] [--no-progress] IN OUT
-Converts the image IN to OUT, formats chosen by the file extensions:
+    R"(usage: xbm convert [OPTION]... IN OUT
+Converts the image IN to OUT. IN's format is told from its content: PNG,
+netpbm (P1 to P7), otherwise XBM when the XBM filter reads it. OUT's format
+comes from its extension, or from --format:
   .xbm  X11 bitmap, read and written by the XBM filter
-  .pbm  portable bitmap, P1 or P4 in, P4 out
+  .pbm  portable bitmap: P1 or P4 in, P4 out
 )" XBM_PNG_HELP
     R"(PNG pixels are black when their luminance is below half; transparent ones
-are white. OUT '-' writes standard output (PBM unless --format png).
+are white. IN '-' reads standard input; OUT '-' writes standard output (PBM
+unless --format says otherwise).
 
   --format FORMAT  write FORMAT (xbm, pbm or png) whatever OUT's extension
+  --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam or png)
+  --name NAME      save XBM under the file name NAME, which its identifiers
+                   come from (NAME_width...); without it, under OUT's own
+                   file name, and on standard output under 'image'
   --no-progress    no progress line, even on a terminal
 
 OUT is replaced only when the conversion succeeds: the new file is made in a
-temporary folder beside it and renamed over it. Exit status 0 success, 1 a
+temporary folder beside it and renamed over it, with the old file's
+permissions (and owner and group where the tool may set them). A symbolic
+link is followed to the file it names. A file with several names (hard
+links) is written over in place once the new image is complete, and a
+device or pipe is written as it is. XBM is saved in a temporary folder, and
+so is XBM read from standard input or a pipe. Exit status 0 success, 1 a
 failed file, 2 a usage error.
 )";

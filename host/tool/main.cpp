@@ -76,7 +76,11 @@ int run(const std::vector<std::string> &args) {
   if (command == "convert")
     return runConvert(rest);
   if (command == "help" || command == "--help" || command == "-h") {
-    const std::string topic = rest.empty() ? "" : rest[0];
+    std::string topic = rest.empty() ? "" : rest[0];
+    if (topic == "--help" || topic == "-h")
+      topic = "";
+    if (topic != "" && topic != "info" && topic != "convert")
+      throw UsageError("help: no command '" + topic + "' (try xbm --help)");
     fputs(topic == "info"      ? kInfoHelp
           : topic == "convert" ? kConvertHelp
                                : kMainHelp,

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "host/tool/errors.h"
+#include "host/tool/platform.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ enum {
   kOperand = 1, // the "-" at the start of the option string asks for these
   kHelp = 'h',
   kFormat = 256,
+  kFrom,
+  kName,
   kNoProgress,
 };
 
@@ -72,6 +75,16 @@ private:
   int word_ = 1;
 };
 
+// A name for a file in a folder: not empty, no folder of its own.
+bool isFileName(const std::string &name) {
+  if (name.empty() || name == "." || name == "..")
+    return false;
+  for (char c : name)
+    if (platform::isPathSeparator(c))
+      return false;
+  return true;
+}
+
 } // namespace
 
 InfoOptions parseInfo(const std::vector<std::string> &args) {
@@ -104,6 +117,8 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
   static const option kOptions[] = {
       {"help", no_argument, nullptr, kHelp},
       {"format", required_argument, nullptr, kFormat},
+      {"from", required_argument, nullptr, kFrom},
+      {"name", required_argument, nullptr, kName},
       {"no-progress", no_argument, nullptr, kNoProgress},
       {nullptr, 0, nullptr, 0}};
   OptionReader reader("xbm convert", args, kOptions);
@@ -116,8 +131,23 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       if (o.forced == Format::Unknown)
         throw UsageError(std::string("convert: unknown format '") + optarg +
                          "' (use xbm, pbm or png)");
+    } else if (c == kFrom && reader.wordIs("from", true)) {
+      o.from = inputFormatNamed(optarg);
+      if (o.from == Format::Unknown)
+        throw UsageError(std::string("convert: unknown input format '") +
+                         optarg + "' (use xbm, pbm, pgm, ppm, pam or png)");
+    } else if (c == kName && reader.wordIs("name", true)) {
+      o.name = optarg;
+      if (!isFileName(o.name))
+        throw UsageError("convert: --name takes a file name without folders, "
+                         "not '" +
+                         o.name + "'");
     } else if (c == ':' && reader.wordIs("format")) {
       throw UsageError("convert: --format needs xbm, pbm or png");
+    } else if (c == ':' && reader.wordIs("from")) {
+      throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam or png");
+    } else if (c == ':' && reader.wordIs("name")) {
+      throw UsageError("convert: --name needs a NAME");
     } else if (c == kNoProgress && reader.wordIs("no-progress")) {
       o.progress = false;
     } else {

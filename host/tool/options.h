@@ -19,6 +19,8 @@ struct ConvertOptions {
   std::string in;
   std::string out;
   Format forced = Format::Unknown; // --format
+  Format from = Format::Unknown;   // --from
+  std::string name;                // --name: XBM saved under this name
   bool progress = true;            // --no-progress turns it off
 };
 

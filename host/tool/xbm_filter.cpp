@@ -368,23 +368,24 @@ int32_t queryXbm(const XbmFilter &filter, const std::string &path,
   return result;
 }
 
-XbmSource::XbmSource(const XbmFilter &filter, const std::string &path)
-    : filter_(filter), path_(path) {
+XbmSource::XbmSource(const XbmFilter &filter, const std::string &path,
+                     const std::string &shown)
+    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown) {
   XbmInfo info;
   const int32_t result = queryXbm(filter_, path_, info);
   if (result != RESULT_OK)
-    throw ToolError(path_, result);
+    throw ToolError(shown_, result);
   size_.width = info.width;
   size_.height = info.height;
 }
 
 void XbmSource::readRow(uint8_t *) {
-  throw ToolError(path_, ERR_FAILURE, "XBM rows are pushed, not pulled");
+  throw ToolError(shown_, ERR_FAILURE, "XBM rows are pushed, not pulled");
 }
 
 void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
   LoadContext context;
-  context.path = path_;
+  context.path = shown_;
   context.size = size_;
   context.sink = &sink;
   context.progress = &progress;
@@ -403,10 +404,10 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
   if (context.error)
     std::rethrow_exception(context.error);
   if (result != RESULT_OK)
-    throw ToolError(path_, result, loadFailure(result));
+    throw ToolError(shown_, result, loadFailure(result));
   flushBatch(context);
   if (context.rowsDone != size_.height)
-    throw ToolError(path_, ERR_BAD_DATA,
+    throw ToolError(shown_, ERR_BAD_DATA,
                     "the filter delivered " + std::to_string(context.rowsDone) +
                         " of " + std::to_string(size_.height) + " rows");
   sink.end();
