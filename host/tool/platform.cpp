@@ -70,6 +70,8 @@ void installStopHandlers() {
   }
 }
 
+sigset_t gHeldMask;
+
 void copyName(char (&to)[NAME_MAX + 1], const std::string &name) {
   const size_t n = name.size() < NAME_MAX ? name.size() : NAME_MAX;
   memcpy(to, name.data(), n);
@@ -244,6 +246,18 @@ void unguardFolder() {
   if (gParentFd >= 0)
     close(gParentFd);
   gFolderFd = gParentFd = -1;
+}
+
+void holdStopSignals() {
+  sigset_t stop;
+  sigemptyset(&stop);
+  for (int signalNumber : kStopSignals)
+    sigaddset(&stop, signalNumber);
+  sigprocmask(SIG_BLOCK, &stop, &gHeldMask);
+}
+
+void releaseStopSignals() {
+  sigprocmask(SIG_SETMASK, &gHeldMask, nullptr);
 }
 
 std::string currentFolder() {

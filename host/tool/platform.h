@@ -74,6 +74,11 @@ bool renameOver(const std::string &from, const std::string &to,
 void guardFolder(const std::string &folder);
 void guardFile(const std::string &name);
 void unguardFolder();
+// Holds those signals off between the two calls (one that comes meanwhile
+// takes effect at the release): making or removing a folder and guarding
+// it is one step for them.
+void holdStopSignals();
+void releaseStopSignals();
 
 // The current folder, and changing it; false on failure.
 std::string currentFolder();

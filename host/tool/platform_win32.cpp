@@ -224,6 +224,8 @@ bool renameOver(const std::string &from, const std::string &to,
 void guardFolder(const std::string &) {}
 void guardFile(const std::string &) {}
 void unguardFolder() {}
+void holdStopSignals() {}
+void releaseStopSignals() {}
 
 std::string currentFolder() {
   char *folder = _getcwd(nullptr, 0);

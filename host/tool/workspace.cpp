@@ -11,18 +11,23 @@ const char kFolderPrefix[] = ".xbm-save-";
 
 Workspace::Workspace(const std::string &parent, const std::string &shown) {
   std::string error;
+  platform::holdStopSignals();
   folder_ = platform::makeTemporaryFolder(parent, kFolderPrefix, error);
+  if (!folder_.empty())
+    platform::guardFolder(folder_);
+  platform::releaseStopSignals();
   if (folder_.empty())
     throw ToolError(shown, ERR_FILE_OPEN,
                     "cannot make a temporary folder beside it (" + error + ")");
-  platform::guardFolder(folder_);
 }
 
 Workspace::~Workspace() {
+  platform::holdStopSignals();
   for (const std::string &path : files_)
     platform::removeFile(path);
   platform::removeFolder(folder_);
   platform::unguardFolder();
+  platform::releaseStopSignals();
 }
 
 std::string Workspace::file(const std::string &name) {
