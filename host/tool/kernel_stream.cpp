@@ -5,7 +5,6 @@
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
 #include "host/tool/platform.h"
-#include "kernel/services.h"
 
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;
@@ -34,14 +33,48 @@ KernelInput::KernelInput(const std::string &path)
                     "cannot open the file (" + platform::lastErrorText() + ")");
 }
 
+KernelInput::KernelInput(std::string path, bool standardInput)
+    : path_(std::move(path)), standardInput_(standardInput),
+      buffer_(kBufferSize) {}
+
+KernelInput KernelInput::standardInput() {
+  return KernelInput("-", true);
+}
+
 bool KernelInput::refill() {
-  const int32_t n =
-      FileRead(file_.get(), buffer_.data(), static_cast<uint32_t>(kBufferSize));
+  pos_ = end_ = 0;
+  return append();
+}
+
+bool KernelInput::append() {
+  const size_t room = buffer_.size() - end_;
+  const int64_t n =
+      standardInput_ ? platform::readStandardInput(buffer_.data() + end_, room)
+                     : FileRead(file_.get(), buffer_.data() + end_,
+                                static_cast<uint32_t>(room));
   if (n < 0)
-    throw ToolError(path_, ERR_FILE_READ);
-  pos_ = 0;
-  end_ = static_cast<size_t>(n);
+    throw ToolError(path_, ERR_FILE_READ,
+                    standardInput_ ? "cannot read standard input (" +
+                                         platform::lastErrorText() + ")"
+                                   : "");
+  end_ += static_cast<size_t>(n);
   return n > 0;
+}
+
+size_t KernelInput::peek(void *bytes, size_t count) {
+  if (end_ - pos_ < count) {
+    // Room for the bytes asked for after those still unread.
+    memmove(buffer_.data(), buffer_.data() + pos_, end_ - pos_);
+    end_ -= pos_;
+    pos_ = 0;
+    if (buffer_.size() < count)
+      buffer_.resize(count);
+    while (end_ < count && append()) {
+    }
+  }
+  const size_t have = end_ - pos_ < count ? end_ - pos_ : count;
+  memcpy(bytes, buffer_.data() + pos_, have);
+  return have;
 }
 
 size_t KernelInput::read(void *bytes, size_t count) {
@@ -58,16 +91,17 @@ size_t KernelInput::read(void *bytes, size_t count) {
   return done;
 }
 
-KernelOutput::KernelOutput(const std::string &path, int32_t extraFlags)
-    : path_(path), file_(path,
-                         KERNEL_OPEN_WRITE_ONLY | KERNEL_OPEN_CREATE |
-                             KERNEL_OPEN_TRUNCATE | extraFlags,
-                         KERNEL_MODE_READ | KERNEL_MODE_WRITE),
+KernelOutput::KernelOutput(const std::string &path, int32_t flags,
+                           const std::string &shown)
+    : path_(shown.empty() ? path : shown),
+      file_(path, flags, KERNEL_MODE_READ | KERNEL_MODE_WRITE),
       buffer_(kBufferSize) {
   if (!file_.ok())
     throw ToolError(path_, ERR_FILE_OPEN,
-                    "cannot create the file (" + platform::lastErrorText() +
-                        ")");
+                    std::string((flags & KERNEL_OPEN_CREATE) != 0
+                                    ? "cannot create the file ("
+                                    : "cannot open the file for writing (") +
+                        platform::lastErrorText() + ")");
 }
 
 void KernelOutput::flush() {
@@ -104,6 +138,13 @@ void KernelOutput::finish() {
     throw ToolError(path_, ERR_FILE_WRITE,
                     "cannot close the file (" + platform::lastErrorText() +
                         ")");
+}
+
+void copyStream(KernelInput &from, ByteOutput &to) {
+  std::vector<unsigned char> block(kBufferSize);
+  for (size_t n; (n = from.read(block.data(), block.size())) > 0;)
+    to.write(block.data(), n);
+  to.finish();
 }
 
 void StandardOutput::write(const void *bytes, size_t count) {

@@ -1,6 +1,6 @@
 // Byte streams over files opened through the kernel, and over standard
-// output. Reads and writes are buffered here, in the tool, in blocks of the
-// kernel's own size.
+// input and output. Reads and writes are buffered here, in the tool, in
+// blocks of the kernel's own size.
 #ifndef XBM_HOST_TOOL_KERNEL_STREAM_H
 #define XBM_HOST_TOOL_KERNEL_STREAM_H
 
@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "kernel/services.h"
+
 // A kernel file handle, closed on destruction.
 class KernelHandle {
 public:
@@ -19,6 +21,9 @@ public:
   ~KernelHandle();
   KernelHandle(const KernelHandle &) = delete;
   KernelHandle &operator=(const KernelHandle &) = delete;
+  KernelHandle(KernelHandle &&other) noexcept : handle_(other.handle_) {
+    other.handle_ = -1;
+  }
 
   bool ok() const { return handle_ >= 0; }
   int32_t get() const { return handle_; }
@@ -29,11 +34,15 @@ private:
   int32_t handle_ = -1;
 };
 
-// Reads a file from its start. Failures throw ToolError naming the file.
+// Reads a file from its start, or standard input ("-" in messages).
+// Failures throw ToolError naming the file.
 class KernelInput {
 public:
   explicit KernelInput(const std::string &path);
+  static KernelInput standardInput();
+  KernelInput(KernelInput &&) = default;
   const std::string &path() const { return path_; }
+  bool isStandardInput() const { return standardInput_; }
   // Next byte, or -1 at the end of the file.
   int next() {
     if (pos_ == end_ && !refill())
@@ -42,12 +51,18 @@ public:
   }
   // Up to `count` bytes; fewer only at the end of the file.
   size_t read(void *bytes, size_t count);
-  int32_t handle() const { return file_.get(); }
+  // The next `count` bytes or as many as there are, left to be read: a
+  // look at a file's signature that needs no second open.
+  size_t peek(void *bytes, size_t count);
 
 private:
+  KernelInput(std::string path, bool standardInput);
   bool refill();
+  // Reads more after the buffered bytes; false at the end.
+  bool append();
 
   std::string path_;
+  bool standardInput_ = false;
   KernelHandle file_;
   std::vector<unsigned char> buffer_;
   size_t pos_ = 0;
@@ -64,11 +79,20 @@ public:
   virtual const std::string &name() const = 0;
 };
 
-// A file created through the kernel: by default a new or emptied file;
-// `flags` may ask for more (KERNEL_OPEN_EXCLUSIVE: it must not exist).
+// A file written through the kernel: by default a new or emptied file;
+// kMustBeNew adds that it must not exist, kExisting writes over a file that
+// is there (a device, a pipe, another name of a file) and never makes one.
 class KernelOutput final : public ByteOutput {
 public:
-  explicit KernelOutput(const std::string &path, int32_t extraFlags = 0);
+  static constexpr int32_t kNewOrEmptied =
+      KERNEL_OPEN_WRITE_ONLY | KERNEL_OPEN_CREATE | KERNEL_OPEN_TRUNCATE;
+  static constexpr int32_t kMustBeNew = kNewOrEmptied | KERNEL_OPEN_EXCLUSIVE;
+  static constexpr int32_t kExisting =
+      KERNEL_OPEN_WRITE_ONLY | KERNEL_OPEN_TRUNCATE;
+
+  // Messages name the file `shown`, or `path` when none is given.
+  explicit KernelOutput(const std::string &path, int32_t flags = kNewOrEmptied,
+                        const std::string &shown = std::string());
   void write(const void *bytes, size_t count) override {
     // A row of a narrow image, often a single byte.
     if (count == 1 && used_ < buffer_.size()) {
@@ -106,7 +130,10 @@ private:
   size_t used_ = 0;
 };
 
-// Standard output, shown as "-" in messages.
+// Copies the rest of `from` to `to` and finishes `to`.
+void copyStream(KernelInput &from, ByteOutput &to);
+
+// Standard output, "-" in messages.
 class StandardOutput : public ByteOutput {
 public:
   void write(const void *bytes, size_t count) override;
@@ -114,7 +141,7 @@ public:
   const std::string &name() const override { return name_; }
 
 private:
-  std::string name_ = "(standard output)";
+  std::string name_ = "-";
 };
 
 #endif

@@ -12,7 +12,7 @@ bool isPbmSpace(int c) {
 }
 } // namespace
 
-PbmSource::PbmSource(const std::string &path) : in_(path) {
+PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
   const int p = in_.next();
   const int kind = in_.next();
   if (p != 'P' || (kind != '1' && kind != '4'))

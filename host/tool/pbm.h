@@ -9,7 +9,9 @@
 
 class PbmSource : public RowSource {
 public:
-  explicit PbmSource(const std::string &path);
+  // Reads from `in`, already open and not yet read (a look at its first
+  // bytes with peek() is fine).
+  explicit PbmSource(KernelInput &&in);
   ImageSize size() const override { return size_; }
   bool pulls() const override { return true; }
   void readRow(uint8_t *row) override;

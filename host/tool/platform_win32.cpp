@@ -132,6 +132,53 @@ bool fileExists(const std::string &path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The handle asks for no access, so that it opens devices (NUL, CON) and
+// folders alike; the file type tells a device or pipe from a file.
+PathFacts pathFacts(const std::string &path) {
+  PathFacts facts;
+  const HANDLE h = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return facts;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    facts.kind = PathKind::Special;
+  } else if (GetFileInformationByHandle(h, &info)) {
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                     ? PathKind::Folder
+                     : PathKind::Regular;
+    facts.links = info.nNumberOfLinks;
+  } else {
+    facts.kind = PathKind::Regular;
+    facts.links = 1;
+  }
+  CloseHandle(h);
+  return facts;
+}
+
+// Symbolic links are rare on this system and need a privilege to make:
+// a link named as the target is replaced like a file.
+std::string followLinks(const std::string &path, std::string &) {
+  return path;
+}
+
+// A new file takes the access rules of its folder, as the old one did.
+bool keepAttributes(const std::string &, const std::string &, std::string &) {
+  return true;
+}
+
+std::string systemTemporaryFolder() {
+  char buffer[MAX_PATH + 1];
+  const DWORD n = GetTempPathA(sizeof buffer, buffer);
+  if (n == 0 || n > MAX_PATH)
+    return ".";
+  std::string folder(buffer, n);
+  while (folder.size() > 1 && isPathSeparator(folder.back()))
+    folder.pop_back();
+  return folder;
+}
+
 std::string makeTemporaryFolder(const std::string &parent,
                                 const std::string &prefix, std::string &error) {
   std::string base = parent.empty() ? std::string(".") : parent;
@@ -171,6 +218,15 @@ bool renameOver(const std::string &from, const std::string &to,
   return false;
 }
 
+// Ctrl-C reaches a console program on a thread of its own while the main
+// thread holds its files open, and an open file cannot be deleted here: a
+// stopped conversion may leave its temporary folder behind.
+void guardFolder(const std::string &) {}
+void guardFile(const std::string &) {}
+void unguardFolder() {}
+void holdStopSignals() {}
+void releaseStopSignals() {}
+
 std::string currentFolder() {
   char *folder = _getcwd(nullptr, 0);
   if (folder == nullptr)
@@ -182,6 +238,17 @@ std::string currentFolder() {
 
 bool changeFolder(const std::string &path) {
   return _chdir(path.c_str()) == 0;
+}
+
+// Standard input, like standard output, starts in text mode, which would
+// turn 0x0D 0x0A into 0x0A and stop at a 0x1A byte.
+int64_t readStandardInput(void *bytes, size_t count) {
+  const int fd = _fileno(stdin);
+  if (_setmode(fd, _O_BINARY) == -1)
+    return -1;
+  const unsigned chunk =
+      count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
+  return _read(fd, bytes, chunk);
 }
 
 // Standard output starts in text mode, which would turn every 0x0A byte of

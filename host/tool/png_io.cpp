@@ -49,7 +49,7 @@ bool isBlack(unsigned r, unsigned g, unsigned b, unsigned a) {
 } // namespace
 
 struct PngSource::State {
-  explicit State(const std::string &path) : in(path) {}
+  explicit State(KernelInput &&input) : in(std::move(input)) {}
   ~State() { png_destroy_read_struct(&png, &info, nullptr); }
 
   KernelInput in;
@@ -89,8 +89,9 @@ void readBytes(png_structp png, png_bytep data, size_t length) {
 }
 } // namespace
 
-PngSource::PngSource(const std::string &path) : state_(new State(path)) {
+PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
   State &s = *state_;
+  const std::string &path = s.in.path();
   png_byte signature[8];
   if (s.in.read(signature, 8) != 8 || png_sig_cmp(signature, 0, 8) != 0)
     throw ToolError(path, ERR_INVALID_FORMAT, "not a PNG image");

@@ -16,7 +16,9 @@
 
 class PngSource : public RowSource {
 public:
-  explicit PngSource(const std::string &path);
+  // Reads from `in`, already open and not yet read (a look at its first
+  // bytes with peek() is fine).
+  explicit PngSource(KernelInput &&in);
   ~PngSource() override;
   ImageSize size() const override { return size_; }
   bool pulls() const override { return true; }

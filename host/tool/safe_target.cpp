@@ -5,60 +5,80 @@
 #include "host/tool/platform.h"
 
 namespace {
-const char kFolderPrefix[] = ".xbm-save-";
-}
 
-SafeTarget::SafeTarget(const std::string &target) : target_(target) {
-  size_t cut = target.size();
-  while (cut > 0 && !platform::isPathSeparator(target[cut - 1]))
+// The folder part of `path`: "." when it has none.
+std::string folderOf(const std::string &path) {
+  size_t cut = path.size();
+  while (cut > 0 && !platform::isPathSeparator(path[cut - 1]))
     --cut;
-  fileName_ = target.substr(cut);
+  return cut == 0   ? std::string(".")
+         : cut == 1 ? path.substr(0, 1)
+                    : path.substr(0, cut - 1);
+}
+
+std::string fileNameOf(const std::string &path) {
+  size_t cut = path.size();
+  while (cut > 0 && !platform::isPathSeparator(path[cut - 1]))
+    --cut;
+  return path.substr(cut);
+}
+
+} // namespace
+
+SafeTarget::SafeTarget(const std::string &out) : out_(out) {
+  if (out == "-") {
+    placement_ = Placement::StandardOutput;
+    parent_ = platform::systemTemporaryFolder();
+    return;
+  }
+  fileName_ = fileNameOf(out);
   if (fileName_.empty() || fileName_ == "." || fileName_ == "..")
-    throw ToolError(target, ERR_NO_FILE_NAME, "the output path names no file");
-  const std::string parent = cut == 0   ? std::string(".")
-                             : cut == 1 ? target.substr(0, 1)
-                                        : target.substr(0, cut - 1);
+    throw ToolError(out, ERR_NO_FILE_NAME, "the output path names no file");
   std::string error;
-  folder_ = platform::makeTemporaryFolder(parent, kFolderPrefix, error);
-  if (folder_.empty())
-    throw ToolError(target, ERR_FILE_OPEN,
-                    "cannot make a temporary folder beside it (" + error + ")");
+  path_ = platform::followLinks(out, error);
+  if (path_.empty())
+    throw ToolError(out, ERR_FILE_OPEN,
+                    "cannot follow the symbolic link (" + error + ")");
+  const platform::PathFacts facts = platform::pathFacts(path_);
+  exists_ = facts.kind != platform::PathKind::Missing;
+  switch (facts.kind) {
+  case platform::PathKind::Folder:
+    throw ToolError(out, ERR_FILE_OPEN, "the output path names a folder");
+  case platform::PathKind::Special:
+    placement_ = Placement::Direct;
+    parent_ = platform::systemTemporaryFolder();
+    return;
+  case platform::PathKind::Regular:
+    placement_ = facts.links > 1 ? Placement::InPlace : Placement::Replace;
+    break;
+  case platform::PathKind::Missing:
+    placement_ = Placement::Replace;
+    break;
+  }
+  parent_ = folderOf(path_);
 }
 
-SafeTarget::~SafeTarget() {
-  if (!committed_)
-    platform::removeFile(temporaryPath());
-  for (const std::string &path : scratch_)
-    platform::removeFile(path);
-  platform::removeFolder(folder_);
+std::unique_ptr<ByteOutput> SafeTarget::openStream() const {
+  if (placement_ == Placement::StandardOutput)
+    return std::unique_ptr<ByteOutput>(new StandardOutput);
+  return std::unique_ptr<ByteOutput>(
+      new KernelOutput(path_, KernelOutput::kExisting, out_));
 }
 
-std::string SafeTarget::temporaryPath() const {
-  return folder_ + platform::pathSeparator() + fileName_;
-}
-
-std::string SafeTarget::scratchPath(const std::string &suffix) {
-  // Longer than the target's name, so never the same file.
-  scratch_.push_back(temporaryPath() + suffix);
-  return scratch_.back();
-}
-
-void SafeTarget::commit() {
+void SafeTarget::commit(const std::string &made) const {
+  if (placement_ != Placement::Replace) {
+    // Copied into the file every name shares, or into the stream.
+    const std::unique_ptr<ByteOutput> to = openStream();
+    KernelInput from(made);
+    copyStream(from, *to);
+    return;
+  }
   std::string error;
-  if (!platform::renameOver(temporaryPath(), target_, error))
-    throw ToolError(target_, ERR_FILE_WRITE,
+  if (exists_ && !platform::keepAttributes(path_, made, error))
+    throw ToolError(out_, ERR_FILE_WRITE,
+                    "cannot give the new file the old one's permissions (" +
+                        error + ")");
+  if (!platform::renameOver(made, path_, error))
+    throw ToolError(out_, ERR_FILE_WRITE,
                     "cannot move the new file into place (" + error + ")");
-  committed_ = true;
-}
-
-FolderChange::FolderChange(const std::string &folder, const std::string &shown)
-    : previous_(platform::currentFolder()) {
-  if (previous_.empty() || !platform::changeFolder(folder))
-    throw ToolError(shown, ERR_FILE_OPEN,
-                    "cannot enter the temporary folder (" +
-                        platform::lastErrorText() + ")");
-}
-
-FolderChange::~FolderChange() {
-  platform::changeFolder(previous_);
 }

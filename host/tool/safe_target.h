@@ -1,50 +1,61 @@
-// Saving without harming what is there: the new file is made in a private
-// temporary folder beside the target, under the target's own file name, and
-// renamed over the target only once it is complete. Until then the target
-// is untouched; on any failure the temporary folder and everything in it
-// go away.
+// Where the converted image goes, and how it gets there without harming
+// what is there, as a careful Unix tool writes a named file:
+// - a regular file (or none yet) is replaced in one step: the new file is
+//   made in a temporary folder beside it and renamed over it only once it
+//   is complete, with the old file's permission bits (and owner and group
+//   where the process may set them);
+// - a symbolic link is followed, and the file it names is replaced;
+// - a regular file of several names (hard links) is written over in place
+//   once the new image is complete, so that every name shows it;
+// - anything else (a device, a pipe, a socket) is written as it is and
+//   never replaced, and so is standard output ("-").
+// Until the new image is complete the target is untouched, except where it
+// is written as it is: there, as on a pipe, a failure leaves what was
+// written.
 #ifndef XBM_HOST_TOOL_SAFE_TARGET_H
 #define XBM_HOST_TOOL_SAFE_TARGET_H
 
+#include <memory>
 #include <string>
-#include <vector>
+
+#include "host/tool/kernel_stream.h"
 
 class SafeTarget {
 public:
-  explicit SafeTarget(const std::string &target);
-  ~SafeTarget();
-  SafeTarget(const SafeTarget &) = delete;
-  SafeTarget &operator=(const SafeTarget &) = delete;
+  enum class Placement { StandardOutput, Replace, InPlace, Direct };
 
-  const std::string &target() const { return target_; }
-  // The target's own file name, without folders.
+  // Looks at `out` ("-": standard output); throws ToolError when it names
+  // no file or a folder.
+  explicit SafeTarget(const std::string &out);
+
+  Placement placement() const { return placement_; }
+  // Written as it is, as a stream: standard output, devices and pipes.
+  bool streams() const {
+    return placement_ == Placement::StandardOutput ||
+           placement_ == Placement::Direct;
+  }
+  // OUT as given, for messages.
+  const std::string &shown() const { return out_; }
+  // OUT's own file name, without folders (empty for standard output).
   const std::string &fileName() const { return fileName_; }
-  const std::string &folder() const { return folder_; }
-  // Where the new file is written: folder() + the target's file name.
-  std::string temporaryPath() const;
-  // Another file in the temporary folder, removed with it.
-  std::string scratchPath(const std::string &suffix);
-  // Moves the finished file over the target (throws on failure).
-  void commit();
+  // Where a temporary folder goes: beside the file that is replaced or
+  // written over, else in the system's folder for temporary files.
+  const std::string &workspaceParent() const { return parent_; }
+
+  // The target written as it is: standard output, or the file itself
+  // (emptied first), never a new one.
+  std::unique_ptr<ByteOutput> openStream() const;
+  // Puts the complete file `made` (in a temporary folder) in the target's
+  // place: renamed over it, or copied into it.
+  void commit(const std::string &made) const;
 
 private:
-  std::string target_;
+  std::string out_;
   std::string fileName_;
-  std::string folder_;
-  std::vector<std::string> scratch_;
-  bool committed_ = false;
-};
-
-// Runs the code between construction and destruction in another folder.
-class FolderChange {
-public:
-  explicit FolderChange(const std::string &folder, const std::string &shown);
-  ~FolderChange();
-  FolderChange(const FolderChange &) = delete;
-  FolderChange &operator=(const FolderChange &) = delete;
-
-private:
-  std::string previous_;
+  std::string path_; // the file itself, links followed
+  std::string parent_;
+  Placement placement_ = Placement::Replace;
+  bool exists_ = false;
 };
 
 #endif

@@ -2,10 +2,10 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
-#include "kernel/services.h"
 
-Spool::Spool(const std::string &path)
-    : path_(path), out_(new KernelOutput(path, KERNEL_OPEN_EXCLUSIVE)) {}
+Spool::Spool(const std::string &path, const std::string &shown)
+    : path_(path), shown_(shown),
+      out_(new KernelOutput(path, KernelOutput::kMustBeNew, shown)) {}
 
 void Spool::row(const uint8_t *row) {
   out_->write(row, rowBytes(size_.width));
@@ -20,6 +20,6 @@ void Spool::end() {
 void Spool::readRow(uint8_t *row) {
   const size_t bytes = rowBytes(size_.width);
   if (in_ == nullptr || in_->read(row, bytes) != bytes)
-    throw ToolError(path_, ERR_FILE_READ,
+    throw ToolError(shown_, ERR_FILE_READ,
                     "cannot read back the rows of a temporary file");
 }

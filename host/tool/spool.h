@@ -10,8 +10,9 @@
 
 class Spool : public RowSink, public RowSource {
 public:
-  // Creates `path`, which must not exist; the caller removes it.
-  explicit Spool(const std::string &path);
+  // Creates `path`, which must not exist; the caller removes it. Messages
+  // name `shown`, the file the rows are for.
+  Spool(const std::string &path, const std::string &shown);
 
   void begin(ImageSize size) override { size_ = size; }
   void row(const uint8_t *row) override;
@@ -23,6 +24,7 @@ public:
 
 private:
   std::string path_;
+  std::string shown_;
   ImageSize size_;
   std::unique_ptr<KernelOutput> out_;
   std::unique_ptr<KernelInput> in_;

@@ -111,12 +111,15 @@ BitmapDesc *descOf(HostBitmap &bitmap) {
 struct RowContext {
   std::string path;
   ImageSize size;
-  RowSink *sink = nullptr;     // load
-  RowSource *source = nullptr; // save
   const RowProgress *progress = nullptr;
   std::vector<uint8_t> row;
-  unsigned char colours[kColourRecordSize] = {};
   int32_t rowsDone = 0;
+  std::exception_ptr error;
+};
+
+// A load: the filter pushes rows through onLoadRow into the sink.
+struct LoadContext : RowContext {
+  RowSink *sink = nullptr;
   bool paletteChecked = false;
   bool invert = false;
   // Set once the palette is known: rows go to the sink just as the filter
@@ -129,16 +132,29 @@ struct RowContext {
   size_t batchUsed = 0;
   size_t batchRoom = 0; // batchUsed may grow up to this, a row at a time
   std::vector<uint8_t> batch;
-  int32_t prepared = 0; // PrepareRows calls not yet released
-  std::exception_ptr error;
 };
+
+// A save: the filter pulls rows from the source through onFetchRow.
+struct SaveContext : RowContext {
+  RowSource *source = nullptr;
+  unsigned char colours[kColourRecordSize] = {};
+  int32_t prepared = 0; // PrepareRows calls not yet released
+};
+
+// Each callback knows which of the two its bitmap carries.
+LoadContext &loadContext(const BitmapDesc *desc) {
+  return static_cast<LoadContext &>(*hostBitmap(desc)->context);
+}
+SaveContext &saveContext(const BitmapDesc *desc) {
+  return static_cast<SaveContext &>(*hostBitmap(desc)->context);
+}
 
 // Rows of up to this many bytes are batched; longer ones cost the sink
 // little per byte as they are.
 constexpr size_t kBatchedRowBytes = 256;
 constexpr size_t kBatchBytes = 64 * 1024;
 
-void startBatching(RowContext &c) {
+void startBatching(LoadContext &c) {
   const size_t bytes = rowBytes(c.size.width);
   if (bytes == 0 || bytes > kBatchedRowBytes)
     return;
@@ -149,7 +165,7 @@ void startBatching(RowContext &c) {
 }
 
 // Hands the batched rows to the sink (which may throw).
-void flushBatch(RowContext &c) {
+void flushBatch(LoadContext &c) {
   if (c.batchUsed == 0)
     return;
   const size_t count = c.batchUsed / c.batchRowBytes;
@@ -199,7 +215,7 @@ template <typename Work> int32_t rowStep(RowContext &c, Work &&work) {
 
 // Every row onLoadRow does not pass straight on: the checks with their
 // messages, the palette, inversion, padding and progress.
-__attribute__((noinline)) int32_t loadRowFully(RowContext &c, BitmapDesc *desc,
+__attribute__((noinline)) int32_t loadRowFully(LoadContext &c, BitmapDesc *desc,
                                                const uint8_t *row,
                                                int32_t rowIndex,
                                                int32_t rowCount) {
@@ -235,7 +251,7 @@ __attribute__((noinline)) int32_t loadRowFully(RowContext &c, BitmapDesc *desc,
 
 // The row that was due, passed on as it is, when the batch is full or rows
 // are not batched.
-__attribute__((noinline)) int32_t loadRowAsGiven(RowContext &c,
+__attribute__((noinline)) int32_t loadRowAsGiven(LoadContext &c,
                                                  const uint8_t *row) {
   try {
     flushBatch(c);
@@ -252,7 +268,7 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
                                       const uint8_t *row, int32_t,
                                       int32_t rowIndex, int32_t rowCount,
                                       int32_t) {
-  RowContext &c = *hostBitmap(desc)->context;
+  LoadContext &c = loadContext(desc);
   // The common case: the row that was due, passed on as it is.
   if (c.rowsAsGiven && rowIndex == c.rowsDone && rowCount == 1 &&
       rowIndex < c.size.height) {
@@ -275,7 +291,7 @@ extern "C" int32_t XBM_CALL onPrepareRows(BitmapDesc *source,
                                           int32_t *, uint8_t **rowBuffer,
                                           int32_t, int32_t, int32_t,
                                           void **colours) {
-  RowContext &c = *hostBitmap(source)->context;
+  SaveContext &c = saveContext(source);
   // The source is already 1-bit: it is its own prepared bitmap.
   *prepared = source;
   *rowBuffer = c.row.data();
@@ -288,7 +304,7 @@ extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
                                        uint8_t *rowBuffer, int32_t rowIndex,
                                        int32_t, int32_t, int32_t, int32_t,
                                        void *) {
-  RowContext &c = *hostBitmap(source)->context;
+  SaveContext &c = saveContext(source);
   return rowStep(c, [&] {
     // Rows come from a stream: top to bottom, each once.
     if (rowIndex != c.rowsDone || rowBuffer != c.row.data())
@@ -303,7 +319,7 @@ extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
 extern "C" int32_t XBM_CALL onReleaseRows(BitmapDesc *source,
                                           BitmapDesc **prepared, int32_t *,
                                           uint8_t **rowBuffer, void **colours) {
-  RowContext &c = *hostBitmap(source)->context;
+  SaveContext &c = saveContext(source);
   *prepared = nullptr;
   *rowBuffer = nullptr;
   *colours = nullptr;
@@ -352,23 +368,24 @@ int32_t queryXbm(const XbmFilter &filter, const std::string &path,
   return result;
 }
 
-XbmSource::XbmSource(const XbmFilter &filter, const std::string &path)
-    : filter_(filter), path_(path) {
+XbmSource::XbmSource(const XbmFilter &filter, const std::string &path,
+                     const std::string &shown)
+    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown) {
   XbmInfo info;
   const int32_t result = queryXbm(filter_, path_, info);
   if (result != RESULT_OK)
-    throw ToolError(path_, result);
+    throw ToolError(shown_, result);
   size_.width = info.width;
   size_.height = info.height;
 }
 
 void XbmSource::readRow(uint8_t *) {
-  throw ToolError(path_, ERR_FAILURE, "XBM rows are pushed, not pulled");
+  throw ToolError(shown_, ERR_FAILURE, "XBM rows are pushed, not pulled");
 }
 
 void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
-  RowContext context;
-  context.path = path_;
+  LoadContext context;
+  context.path = shown_;
   context.size = size_;
   context.sink = &sink;
   context.progress = &progress;
@@ -387,10 +404,10 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
   if (context.error)
     std::rethrow_exception(context.error);
   if (result != RESULT_OK)
-    throw ToolError(path_, result, loadFailure(result));
+    throw ToolError(shown_, result, loadFailure(result));
   flushBatch(context);
   if (context.rowsDone != size_.height)
-    throw ToolError(path_, ERR_BAD_DATA,
+    throw ToolError(shown_, ERR_BAD_DATA,
                     "the filter delivered " + std::to_string(context.rowsDone) +
                         " of " + std::to_string(size_.height) + " rows");
   sink.end();
@@ -399,7 +416,7 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
 void saveXbm(const XbmFilter &filter, RowSource &source,
              const std::string &name, const std::string &shownName,
              const RowProgress &progress) {
-  RowContext context;
+  SaveContext context;
   context.path = shownName;
   context.size = source.size();
   context.source = &source;

@@ -45,10 +45,12 @@ struct XbmInfo {
 int32_t queryXbm(const XbmFilter &filter, const std::string &path,
                  XbmInfo &info);
 
-// An XBM file, decoded by fltLoad, which pushes every row.
+// An XBM file, decoded by fltLoad, which pushes every row. Messages name
+// the file `shown` (a copy of standard input is named "-"), or `path`.
 class XbmSource : public RowSource {
 public:
-  XbmSource(const XbmFilter &filter, const std::string &path);
+  XbmSource(const XbmFilter &filter, const std::string &path,
+            const std::string &shown = std::string());
   ImageSize size() const override { return size_; }
   bool pulls() const override { return false; }
   void readRow(uint8_t *row) override;
@@ -57,6 +59,7 @@ public:
 private:
   const XbmFilter &filter_;
   std::string path_;
+  std::string shown_;
   ImageSize size_;
 };
 

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # The xbm tool as a user meets it: help, exit statuses, messages that name
 # the file and give the failure in words with its code, no partial output,
-# safe saving over an existing file, standard output, the progress line and
-# memory that stays one row. Usage: cli.sh XBM_TOOL SAMPLES_DIR
+# safe saving over an existing file, inputs told by their content, standard
+# input and output, XBM names, temporary folders gone after a signal, the
+# progress line, memory that stays one row, and the launcher in a read-only
+# checkout. Usage: cli.sh XBM_TOOL SAMPLES_DIR
 set -uo pipefail
-tool=$(realpath "$1") samples=$(realpath "$2")
 checks="$(cd "$(dirname "$0")/.." && pwd)/tool_checks.sh"
-work=$(mktemp -d)
-trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
-cd "$work"
-. "$checks"
+launcher="$(cd "$(dirname "$0")/../.." && pwd)/bin/xbm"
+. "$checks" "$@"
+# Temporary folders away from an output file go here, where the checks see
+# them.
+system_tmp=${TMPDIR:-/tmp}
+mkdir tmp
+export TMPDIR=$work/tmp
 # run CMD...: status in $rc, output in out.txt and err.txt
 run() { "$tool" "$@" >out.txt 2>err.txt; rc=$?; }
 
@@ -24,12 +28,20 @@ done
 run info --help; check "info --help describes info" has out.txt "usage: xbm info"
 run convert --help; check "convert --help describes convert" has out.txt "usage: xbm convert"
 for args in "" "frobnicate" "info" "info --bogus img.xbm" "convert img.pbm" \
-  "convert a b c" "convert img.pbm out.gif" "convert img.txt out.pbm" \
-  "convert --format gif img.pbm out.pbm" "convert --format" "convert img.pbm - --format xbm"; do
+  "convert a b c" "convert img.pbm out.gif" "help nosuch" \
+  "convert --format gif img.pbm out.pbm" "convert --format" "convert --from gif img.pbm out.pbm" \
+  "convert img.pbm out.pbm --from" "convert --name a/b img.pbm out.xbm" "convert --name .. img.pbm out.xbm" \
+  "convert --name icon img.pbm out.pbm" "convert img.pbm out.xbm --name"; do
   run $args
   check "usage error (exit 2): xbm $args" test "$rc" -eq 2 -a -s err.txt
 done
-check "usage errors leave no output" test ! -e out.gif -a ! -e out.pbm
+check "usage errors leave no output" test ! -e out.gif -a ! -e out.pbm -a ! -e out.xbm
+run help nosuch
+check "help for an unknown command says so" has err.txt "xbm: help: no command 'nosuch'"
+run --version
+check "--version: the tool's name and version" grep -qE '^xbm [0-9]+\.[0-9]+' out.txt
+run --help
+check "the help lists --version" has out.txt "--version"
 
 # --- info ---------------------------------------------------------------------
 run info "$samples/smiley.xbm"
@@ -94,6 +106,119 @@ check "--format png writes PNG to standard output" test "$(head -c 4 out.txt | o
 run convert --format pbm img.xbm forced.png
 check "--format overrides the extension" test "$(head -c 2 forced.png)" = "P4"
 
+# --- inputs told by their content ---------------------------------------------
+# X11 bitmaps carry no extension (Debian's xbitmaps has none); the extension
+# chooses the output alone.
+cp "$samples/smiley.xbm" smiley
+cp img.xbm img-as.pbm
+cp img.pbm img-as.xbm
+pnmtopng img.pbm > img-png
+"$tool" convert "$samples/smiley.xbm" smiley-ref.pbm
+pixels() { case $1 in *.png) pngtopam "$1" ;; *) pamtopnm "$1" ;; esac | pnmtoplainpnm; }
+for case in "smiley smiley.png smiley-ref.pbm" "smiley smiley-out.pbm smiley-ref.pbm" \
+  "img-as.pbm as1.pbm img.pbm" "img-as.xbm as2.pbm img.pbm" "img-png as3.pbm img.pbm"; do
+  read -r from to ref <<<"$case"
+  run convert "$from" "$to"
+  check "content, not the name: $from -> $to" test "$rc" -eq 0
+  check "content, not the name: $from -> $to: the pixels" cmp -s <(pixels "$to") <(pnmtoplainpnm "$ref")
+done
+printf 'GIF89a, not an image the tool reads\n' > picture
+run convert picture out.pbm
+check "neither PNG, netpbm nor XBM: exit 1, in words" test "$rc" -eq 1 -a ! -e out.pbm
+check "neither PNG, netpbm nor XBM: the filter's code and why" has err.txt "picture: ERR_BAD_DATA (-37): not XBM text, and no PNG or netpbm signature"
+run convert --from xbm img.pbm out.pbm
+check "--from xbm: read by the filter, whatever the content" has err.txt "img.pbm: ERR_"
+check "--from xbm: the filter's own words" test "$(grep -c 'no PNG or netpbm' err.txt)" -eq 0
+run convert --from pbm smiley out.pbm
+check "--from pbm: read as netpbm" has err.txt "smiley: ERR_INVALID_FORMAT (-9): not a PBM image"
+run convert --from PAM img-as.xbm out.pbm
+check "--from pam: the netpbm reader" cmp -s out.pbm <(pamtopnm img.pbm)
+run convert missing out.pbm
+check "a missing input: exit 1" test "$rc" -eq 1
+check "a missing input: ERR_FILE_OPEN" has err.txt "missing: ERR_FILE_OPEN (-10)"
+
+# --- standard input ("-") -------------------------------------------------------
+for from in smiley img.pbm img-png; do
+  "$tool" convert "$from" ref.pbm
+  run convert - stdin.pbm < "$from"
+  check "standard input ($from) -> PBM" test "$rc" -eq 0
+  check "standard input ($from) -> PBM: the file's pixels" cmp -s stdin.pbm ref.pbm
+  # Through a pipe, which cannot be read twice.
+  cat "$from" | "$tool" convert - - > piped.pbm
+  check "a pipe ($from) -> standard output" cmp -s piped.pbm ref.pbm
+  cat "$from" | "$tool" convert - stdin.xbm
+  "$tool" convert "$from" ref.xbm
+  check "standard input ($from) -> XBM: the identifier from OUT" cmp -s <(sed 's/stdin_xbm/ref_xbm/' stdin.xbm) ref.xbm
+done
+# A pipe named as IN, as a shell's <(...) gives one.
+run convert <(cat "$samples/smiley.xbm") named-pipe.pbm
+check "XBM from a named pipe" cmp -s named-pipe.pbm smiley-ref.pbm
+printf 'hello world\n' | "$tool" convert - out.pbm 2> err.txt
+check "standard input that is no image: named '-'" has err.txt "-: ERR_BAD_DATA (-37): not XBM text"
+head -c 200 img.xbm | "$tool" convert - short-stdin.pbm 2> err.txt
+check "short XBM on standard input: named '-'" test "$(grep -c '^-: ERR_' err.txt)" -eq 1 -a ! -e short-stdin.pbm
+check "standard input leaves no temporary folder" test -z "$(ls -A tmp)"
+
+# --- XBM on standard output, and its name -----------------------------------------
+mkdir named && "$tool" convert img.pbm named/image --format xbm
+run convert img.pbm - --format xbm
+check "XBM on standard output: as saved under 'image'" cmp -s out.txt named/image
+check "XBM on standard output: identifiers image_..." has out.txt "static unsigned char image_bits[] = {"
+run convert --name icon img.xbm - --format xbm
+check "--name on standard output" has out.txt "#define icon_width 37 "
+run convert img.pbm named/out.xbm --name "my icon.xbm"
+check "--name with OUT: the identifier from NAME" has named/out.xbm "#define my_icon_xbm_width 37 "
+check "--name with OUT: only OUT is written" test "$(ls named)" = "$(printf 'image\nout.xbm')"
+"$tool" convert img.pbm - --format xbm --name rows | "$tool" convert - - --format xbm --name input > rows.txt
+check "--name like the tool's own files (rows, input)" has rows.txt "#define input_width 37 "
+check "XBM on standard output leaves no temporary folder" test -z "$(ls -A tmp)"
+
+# --- long output names (XBM to XBM spools its rows) --------------------------------
+mkdir long
+for n in 251 252 253 254 255; do
+  name=$(printf 'n%.0s' $(seq $((n - 4)))).xbm
+  run convert img.xbm "long/$name"
+  check "XBM -> XBM, a $n-byte name: exit 0" test "$rc" -eq 0 -a ! -s err.txt
+  check "XBM -> XBM, a $n-byte name: the pixels" cmp -s <(xbmtopbm "long/$name") <(pamtopnm img.pbm)
+done
+check "long names leave no temporary folder" no_leftovers
+
+# --- a signal removes the temporary folder -------------------------------------------
+# The input is a pipe that stops halfway through the rows until the file
+# "go" appears, so the conversion is caught while its partial output is in
+# the temporary folder.
+mkfifo slow.fifo
+slow_conversion() { # [ENV-ARGS...]: the tool started in the background, as $pid
+  rm -f go
+  { printf 'P4\n64 1000\n'; head -c 800 /dev/zero
+    while [ ! -e go ]; do sleep 0.1; done; head -c 7200 /dev/zero; } > slow.fifo &
+  env "$@" "$tool" convert slow.fifo slow.xbm 2> err.txt &
+  pid=$!
+  for _ in $(seq 200); do
+    [ -n "$(find . -path './.xbm-save-*/slow.xbm')" ] && break
+    sleep 0.1
+  done
+}
+finished() { { wait "$pid"; } 2>/dev/null; rc=$?; touch go; wait; }
+for case in "TERM 143" "HUP 129" "INT 130 --default-signal=INT"; do
+  # (A background job starts with SIGINT ignored: env gives it back.)
+  read -r signal status env_args <<<"$case"
+  slow_conversion $env_args
+  check "SIG$signal: caught with its partial output" test -n "$(find . -path './.xbm-save-*/slow.xbm')"
+  kill -s "$signal" "$pid"
+  finished
+  check "SIG$signal: the signal's exit status ($rc)" test "$rc" -eq "$status"
+  check "SIG$signal: no temporary folder, no output" test -z "$(find . -name '.xbm-save-*' -o -name slow.xbm)"
+done
+# A signal ignored from the start (nohup) stays ignored.
+slow_conversion --ignore-signal=HUP
+kill -s HUP "$pid"
+sleep 0.2
+touch go
+finished
+check "an ignored SIGHUP stays ignored: the conversion completes" test "$rc" -eq 0 -a -s slow.xbm
+check "signals leave no temporary folder" no_leftovers
+
 # --- progress and memory on a long conversion -----------------------------------
 pbmnoise -randomseed=11 16000 8000 > big.pbm
 run convert big.pbm big.xbm
@@ -115,5 +240,22 @@ if [ -x /usr/bin/time ]; then
   check "big conversions agree" cmp -s big3.pbm <(pamtopnm big.pbm)
 fi
 
+# --- the launcher in a checkout the user cannot write -----------------------------
+# Root writes anywhere, whatever the modes say: the launcher runs as nobody
+# there (setpriv), else as the user, in a copy of it with nothing built.
+ro=$(mktemp -d "$system_tmp/xbm-checkout.XXXXXX")
+mkdir "$ro/bin" && cp "$launcher" "$ro/bin/xbm" && chmod -R a-w "$ro" && chmod a+rx "$ro" "$ro/bin"
+as_user=()
+[ "$(id -u)" -ne 0 ] || as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+if [ "$(id -u)" -ne 0 ] || command -v setpriv >/dev/null; then
+  "${as_user[@]}" "$ro/bin/xbm" info "$samples/smiley.xbm" > out.txt 2> err.txt
+  rc=$?
+  check "read-only checkout: exit 1" test "$rc" -eq 1
+  check "read-only checkout: one line, saying why" test "$(wc -l < err.txt)" -eq 1
+  check "read-only checkout: names the folder" has err.txt "xbm: cannot build the tool: $ro/.xbm-build is not writable"
+fi
+chmod -R u+w "$ro" && rm -rf "$ro"
+
+check "no temporary folder left in TMPDIR" test -z "$(ls -A tmp)"
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

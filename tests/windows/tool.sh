@@ -3,15 +3,13 @@
 # conversions between XBM and PBM to the same pixels, binary files and
 # standard output, failures in words with their codes and exit status 1,
 # usage errors with exit status 2, no partial output, replacing an existing
-# file, the filter found by ordinal. Wine's settings (WINEPREFIX,
-# WINEDEBUG...) come from the caller. Usage: tool.sh XBM_EXE SAMPLES_DIR
+# file, inputs told by their content, standard input and XBM on standard
+# output in binary mode, the filter found by ordinal. Wine's settings
+# (WINEPREFIX, WINEDEBUG...) come from the caller.
+# Usage: tool.sh XBM_EXE SAMPLES_DIR
 set -uo pipefail
-tool=$(realpath "$1") samples=$(realpath "$2")
 checks="$(cd "$(dirname "$0")/.." && pwd)/tool_checks.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-. "$checks"
+. "$checks" "$@"
 # run ARG...: status in $rc; standard output in out.bin as written, and in
 # out.txt and err.txt without the CRs of Windows' text mode.
 run() {
@@ -68,6 +66,24 @@ for img in noise lines; do
   run convert "$img.xbm" -
   check "$img XBM -> standard output: the PBM bytes unchanged" cmp -s out.bin "$img-back.pbm"
 done
+# Inputs told by their content, and standard input in binary mode (the P4
+# rows of lines.pbm hold CR and LF bytes).
+cp noise.xbm noise-bitmap
+run convert noise-bitmap noise-bitmap.pbm
+check "XBM without an extension -> PBM" cmp -s noise-bitmap.pbm noise-back.pbm
+for img in noise lines; do
+  wine "$tool" convert - stdin.pbm <"$img.pbm"
+  check "$img PBM on standard input -> PBM: the bytes" cmp -s stdin.pbm "$img-back.pbm"
+  wine "$tool" convert - stdin.xbm <"$img.xbm"
+  check "$img XBM on standard input -> XBM: the text" \
+    cmp -s <(sed "s/stdin_xbm/${img}_xbm/" stdin.xbm) "$img.xbm"
+done
+run convert --name noise.xbm noise.pbm - --format xbm
+check "XBM on standard output, --name: the file's text" cmp -s out.bin noise.xbm
+# Temporary folders for standard input and output go to %TEMP%.
+check "no temporary folder left in %TEMP%" \
+  test -z "$(find "${WINEPREFIX:-$HOME/.wine}/drive_c" -name '.xbm-save-*' -print -quit 2>/dev/null)"
+
 # Windows paths: backslashes separate folders, and the identifier is the file
 # name's alone.
 mkdir -p 'deep/er'
@@ -123,11 +139,12 @@ check "saves leave no temporary folder" no_leftovers
 # --- usage errors: exit 2 ---------------------------------------------------------
 for args in "" "frobnicate" "info" "info --bogus noise.xbm" "convert noise.pbm" \
   "convert a b c" "convert noise.pbm out.gif" "convert --format gif noise.pbm out.pbm" \
-  "convert noise.pbm - --format xbm"; do
+  "help nosuch"; do
   run $args
   check "usage error (exit 2): xbm $args" test "$rc" -eq 2 -a -s err.txt
 done
 # Without libpng for the target, PNG is a usage error that says so.
+pnmtopng noise.pbm >noise.png
 run convert --help
 if has out.txt "PNG: not supported by this build"; then
   for args in "convert noise.pbm out.png" "convert noise.png out.xbm" "convert noise.xbm - --format png"; do
@@ -141,6 +158,7 @@ else
   rm -f out.png
 fi
 check "usage errors leave no output" test ! -e out.gif -a ! -e out.pbm -a ! -e out.xbm -a ! -e out.png
+rm noise.png
 for args in "--help" "help convert" "info --help"; do
   run $args
   check "help: xbm $args" test "$rc" -eq 0 -a -s out.txt

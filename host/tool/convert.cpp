@@ -1,0 +1,124 @@
+#include "host/tool/convert.h"
+
+#include <memory>
+#include <string>
+
+#include "filter/result_codes.h"
+#include "host/tool/errors.h"
+#include "host/tool/platform.h"
+#include "host/tool/progress.h"
+#include "host/tool/safe_target.h"
+#include "host/tool/spool.h"
+#include "host/tool/workspace.h"
+#include "host/tool/xbm_filter.h"
+
+namespace {
+
+// The name XBM is saved under for standard output, without --name: the
+// identifiers are image_width, image_height and image_bits.
+const char kStandardOutputName[] = "image";
+
+Format chooseOutput(const ConvertOptions &o) {
+  const bool toStdout = o.out == "-";
+  Format out = o.forced;
+  if (out == Format::Unknown)
+    out = toStdout ? Format::Pbm : formatOfPath(o.out);
+  if (out == Format::Unknown)
+    throw UsageError("convert: cannot tell the format of " + o.out +
+                     " (use .xbm, .pbm or .png, or --format)");
+  if (!o.name.empty() && out != Format::Xbm)
+    throw UsageError("convert: --name is for XBM output (the name its "
+                     "identifier comes from)");
+  if (!kHavePng && (out == Format::Png || o.from == Format::Png))
+    throw UsageError("convert: " + (o.from == Format::Png ? o.in : o.out) +
+                     ": PNG is not supported by this build of xbm (it was "
+                     "built without libpng)");
+  return out;
+}
+
+// XBM text above 2 GiB cannot be read back (file positions are 32-bit).
+void checkXbmFits(ImageSize size, const std::string &out) {
+  const uint64_t text =
+      300 + static_cast<uint64_t>(size.height) *
+                (1 + 7 * static_cast<uint64_t>(rowBytes(size.width)));
+  if (text > 0x7fffffffu)
+    throw ToolError(out, ERR_INVALID_FORMAT,
+                    "an image of " + std::to_string(size.width) + " x " +
+                        std::to_string(size.height) +
+                        " pixels makes XBM text beyond 2 GiB, which cannot "
+                        "be read back");
+}
+
+} // namespace
+
+void convert(const ConvertOptions &o) {
+  const Format outFormat = chooseOutput(o);
+  const std::string &in = o.in;
+  const std::string &out = o.out;
+  const SafeTarget target(out);
+  // The file made in the temporary folder: XBM under the name its
+  // identifier comes from, anything else under the target's own name.
+  const std::string made =
+      outFormat != Format::Xbm ? target.fileName()
+      : !o.name.empty()        ? o.name
+      : target.placement() == SafeTarget::Placement::StandardOutput
+          ? std::string(kStandardOutputName)
+          : target.fileName();
+  // Made when first needed, so that a stream needs none.
+  std::unique_ptr<Workspace> workspace;
+  auto space = [&]() -> Workspace & {
+    if (workspace == nullptr)
+      workspace.reset(new Workspace(target.workspaceParent(), out));
+    return *workspace;
+  };
+
+  std::unique_ptr<RowSource> source = openInput(
+      in, o.from, [&] { return space().file(scratchName("input", made)); });
+  const ImageSize size = source->size();
+  const bool spooled = outFormat == Format::Xbm && !source->pulls();
+  const bool showProgress = o.progress && platform::standardErrorIsTerminal();
+  ProgressLine line(in + " -> " + out,
+                    static_cast<int64_t>(size.height) * (spooled ? 2 : 1),
+                    showProgress);
+  try {
+    // No progress line: no callback at all, so rows cost nothing extra.
+    RowProgress progress, saving;
+    if (showProgress) {
+      progress = [&line](int32_t rows) { line.update(rows); };
+      saving = [&line, &size, spooled](int32_t done) {
+        line.update(done + (spooled ? size.height : 0));
+      };
+    }
+    if (outFormat == Format::Xbm) {
+      checkXbmFits(size, out);
+      RowSource *rows = source.get();
+      std::unique_ptr<Spool> spool;
+      if (spooled) {
+        spool.reset(new Spool(space().file(scratchName("rows", made)), out));
+        source->pushAll(*spool, progress);
+        rows = spool.get();
+      }
+      const std::string file = space().file(made);
+      {
+        FolderChange inside(space().folder(), out);
+        saveXbm(XbmFilter::get(), *rows, made, out, saving);
+      }
+      target.commit(file);
+    } else if (target.streams()) {
+      const std::unique_ptr<ByteOutput> stream = target.openStream();
+      std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
+      source->pushAll(*sink, progress);
+    } else {
+      const std::string file = space().file(made);
+      {
+        KernelOutput output(file, KernelOutput::kNewOrEmptied, out);
+        std::unique_ptr<RowSink> sink = makeSink(outFormat, output);
+        source->pushAll(*sink, progress);
+      }
+      target.commit(file);
+    }
+  } catch (...) {
+    line.clear();
+    throw;
+  }
+}

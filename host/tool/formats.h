@@ -1,0 +1,41 @@
+// The image formats the tool converts between, and choosing one: for the
+// output by name (--format) or by the file's extension; for the input by
+// its content, as netpbm and ImageMagick do (X11 bitmaps carry no
+// extension of their own), or by name (--from). Pbm stands for the whole
+// netpbm family on input.
+#ifndef XBM_HOST_TOOL_FORMATS_H
+#define XBM_HOST_TOOL_FORMATS_H
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "host/tool/image.h"
+#include "host/tool/kernel_stream.h"
+
+enum class Format { Unknown, Xbm, Pbm, Png };
+
+// PNG needs libpng, which a build for some targets goes without.
+extern const bool kHavePng;
+
+// "xbm", "pbm" or "png" in any case; Unknown otherwise.
+Format formatNamed(std::string name);
+// As formatNamed, and "pgm", "ppm", "pam" and "pnm" for the netpbm reader.
+Format inputFormatNamed(const std::string &name);
+// The format an extension names; Unknown without one.
+Format formatOfPath(const std::string &path);
+
+// A reader of `in` ("-": standard input), in the format `from`, or when that
+// is Unknown the one its first bytes show: the PNG signature, a netpbm
+// magic number ("P1" to "P7"), else XBM if the filter's information query
+// accepts it. The filter reads XBM from a named file: XBM from standard
+// input, a pipe or a device is first copied to the file `spoolFile()`
+// names. Throws ToolError when `in` cannot be read (in words naming `in`),
+// UsageError for PNG in a build without it.
+std::unique_ptr<RowSource>
+openInput(const std::string &in, Format from,
+          const std::function<std::string()> &spoolFile);
+// A writer of `format` (PNG or PBM) into `out`.
+std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out);
+
+#endif

@@ -1,0 +1,31 @@
+// The command lines of info and convert, read with getopt_long. Options
+// and operands may come in any order; "--" ends the options. A command line
+// the tool cannot carry out throws UsageError.
+#ifndef XBM_HOST_TOOL_OPTIONS_H
+#define XBM_HOST_TOOL_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+#include "host/tool/formats.h"
+
+struct InfoOptions {
+  bool help = false; // --help or -h: nothing else is read
+  std::vector<std::string> files;
+};
+
+struct ConvertOptions {
+  bool help = false;
+  std::string in;
+  std::string out;
+  Format forced = Format::Unknown; // --format
+  Format from = Format::Unknown;   // --from
+  std::string name;                // --name: XBM saved under this name
+  bool progress = true;            // --no-progress turns it off
+};
+
+// `args` are the words after the command's name.
+InfoOptions parseInfo(const std::vector<std::string> &args);
+ConvertOptions parseConvert(const std::vector<std::string> &args);
+
+#endif
