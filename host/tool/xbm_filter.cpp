@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "filter/exports.h"
 #include "filter/result_codes.h"
 #include "host/kernel/corvane_kernel.h"
 #include "host/tool/errors.h"
@@ -22,15 +23,12 @@ namespace {
 
 // XBM_TOOL_FILTER_DIRS: folders relative to the tool's own, separated by "|".
 
-// Ordinals of the exports, for systems that bind by number.
-enum { kOrdinalInfo = 100, kOrdinalLoad = 101, kOrdinalSave = 102 };
-
 // The filter's save reads one byte of the colour record PrepareRows hands
-// back: at or above 0x7F, pixel value 1 is written as a set bit (black, as
-// the load reads it); below, every byte is inverted. The rest of the record
-// is the host's and unused here.
+// back: at or above XBM_COLOURS_INVERT_BELOW, pixel value 1 is written as a
+// set bit (black, as the load reads it); below, every byte is inverted. The
+// rest of the record is the host's and unused here.
 constexpr size_t kColourRecordSize = 16;
-constexpr size_t kColourRecordPolarity = 10;
+static_assert(kColourRecordSize >= XBM_COLOURS_SIZE, "the colour record");
 constexpr uint8_t kOneIsSetBit = 0xFF;
 
 std::vector<std::string> candidatePaths() {
@@ -73,11 +71,11 @@ XbmFilter loadFilter() {
     XbmFilter filter;
     filter.path = path;
     filter.info = reinterpret_cast<InfoFunction>(
-        platform::findSymbol(library, "fltInfo", kOrdinalInfo));
+        platform::findSymbol(library, "fltInfo", XBM_ORDINAL_FLT_INFO));
     filter.load = reinterpret_cast<LoadFunction>(
-        platform::findSymbol(library, "fltLoad", kOrdinalLoad));
+        platform::findSymbol(library, "fltLoad", XBM_ORDINAL_FLT_LOAD));
     filter.save = reinterpret_cast<SaveFunction>(
-        platform::findSymbol(library, "fltSave", kOrdinalSave));
+        platform::findSymbol(library, "fltSave", XBM_ORDINAL_FLT_SAVE));
     if (filter.info == nullptr || filter.load == nullptr ||
         filter.save == nullptr) {
       reasons += "\n  " + path + ": lacks fltInfo, fltLoad or fltSave";
@@ -422,7 +420,7 @@ void saveXbm(const XbmFilter &filter, RowSource &source,
   context.source = &source;
   context.progress = &progress;
   context.row.resize(rowBytes(context.size.width) + 1);
-  context.colours[kColourRecordPolarity] = kOneIsSetBit;
+  context.colours[XBM_COLOURS_INVERT_BYTE] = kOneIsSetBit;
   std::unique_ptr<HostBitmap> bitmap(new HostBitmap);
   initBitmap(*bitmap, context);
 
