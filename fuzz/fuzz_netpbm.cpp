@@ -4,11 +4,6 @@
 #include "host/tool/pbm.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  reader_harness::check(
-      "input.pbm", data, size,
-      [](const char *name) {
-        return std::unique_ptr<RowSource>(new PbmSource(name));
-      },
-      [](ImageSize s) { return reader_harness::withinLimits(s); });
+  reader_harness::checkSource<PbmSource>("input.pbm", data, size);
   return 0;
 }

@@ -48,11 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fixed.shrink_to_fit();
     data = fixed.data();
   }
-  reader_harness::check(
-      "input.png", data, size,
-      [](const char *name) {
-        return std::unique_ptr<RowSource>(new PngSource(name));
-      },
-      [](ImageSize s) { return reader_harness::withinLimits(s); });
+  reader_harness::checkSource<PngSource>("input.png", data, size);
   return 0;
 }

@@ -108,6 +108,11 @@ Outcome readAll(const char *name, const uint8_t *data, size_t size,
   return out;
 }
 
+inline bool withinLimits(ImageSize size) {
+  return size.width <= kMaxWidth &&
+         int64_t(size.width) * size.height <= kMaxPixels;
+}
+
 template <typename Open, typename Decide>
 void check(const char *name, const uint8_t *data, size_t size, Open open,
            Decide readRows) {
@@ -123,9 +128,15 @@ void check(const char *name, const uint8_t *data, size_t size, Open open,
   fuzz_kernel::reset();
 }
 
-inline bool withinLimits(ImageSize size) {
-  return size.width <= kMaxWidth &&
-         int64_t(size.width) * size.height <= kMaxPixels;
+// The whole check of a reader class that opens a file by its name.
+template <typename Source>
+void checkSource(const char *name, const uint8_t *data, size_t size) {
+  check(
+      name, data, size,
+      [](const char *file) {
+        return std::unique_ptr<RowSource>(new Source(file));
+      },
+      withinLimits);
 }
 
 } // namespace reader_harness
