@@ -116,6 +116,12 @@ struct PngSource::State {
                           sample(at + 3), full);
     }
   }
+  // After the last row: the rest of the file up to IEND, so that an image
+  // cut short after its rows fails as one cut within them does.
+  void readEnd() {
+    if (!guarded(png, [&] { png_read_end(png, nullptr); }))
+      fail(ERR_BAD_DATA, "PNG data is damaged");
+  }
   void readPalette();
   void readInterlaced();
 };
@@ -187,6 +193,7 @@ void PngSource::State::readInterlaced() {
         }
     }
   }
+  readEnd();
   nextRow = 0;
 }
 
@@ -270,7 +277,8 @@ void PngSource::readRow(uint8_t *row) {
   for (int32_t x = 0; x < size_.width; ++x)
     if (s.black(static_cast<size_t>(x)))
       row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  ++s.nextRow;
+  if (++s.nextRow == size_.height)
+    s.readEnd();
 }
 
 struct PngSink::State {
