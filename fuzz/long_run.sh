@@ -19,7 +19,7 @@ for t in "${targets[@]}"; do
   status=0
   dict=()
   [ -f fuzz/$t.dict ] && dict=(-dict=fuzz/$t.dict)
-  build/fuzz/fuzz_$t "${dict[@]}" -runs="$runs" -print_final_stats=1 \
+  build/fuzz/fuzz_$t "${dict[@]}" -malloc_limit_mb=512 -runs="$runs" -print_final_stats=1 \
     -artifact_prefix="build/fuzz/long/$t-" "$dir" "fuzz/corpus/$t" \
     >"build/fuzz/long/$t.log" 2>&1 || status=$?
   echo "fuzz_$t: exit $status, $(( $(date +%s) - start )) s," \

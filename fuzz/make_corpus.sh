@@ -102,5 +102,10 @@ png('interlaced_grey8_9x9', 9, 9, 8, 0,
     passes(9, 9, lambda x, y: [(x * 29 + y * 7) % 256], 8), interlace=1)
 png('interlaced_rgba8_3x5', 3, 5, 8, 6,
     passes(3, 5, lambda x, y: [x * 80, y * 50, 0, 255 - x * y * 10], 8), interlace=1)
+# A text chunk declaring 2 GiB (from a finding of fuzz_png: libpng
+# allocated what such chunks declare; the reader now passes them over).
+open(f'{out}/ztxt_2gib.png', 'wb').write(
+    b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0)) +
+    struct.pack('>I', 0x7fffffff) + b'zTXtx\x00')
 png('interlaced_grey1_1x1', 1, 1, 1, 0, passes(1, 1, lambda x, y: [1], 1), interlace=1)
 PY

@@ -41,6 +41,12 @@ template <typename F> bool guarded(png_structp png, F &&body) {
   return true;
 }
 
+// Ancillary chunks but tRNS: the luminance rule uses none of them.
+const png_byte kUnusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0"
+                                 "oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+                                 "tEXt\0tIME\0zTXt";
+constexpr int kUnusedChunkCount = sizeof(kUnusedChunks) / 5;
+
 // Widest PNG read: its decoded rows (libpng holds two, the tool one) stay
 // within 128 MiB each at 8 bytes a pixel.
 constexpr png_uint_32 kMaxWidth = png_uint_32(1) << 24;
@@ -215,6 +221,12 @@ PngSource::PngSource(const std::string &path) : state_(new State(path)) {
     png_set_read_fn(s.png, &s, readBytes);
     png_set_sig_bytes(s.png, 8);
     png_set_user_limits(s.png, kMaxDimension, kMaxDimension);
+    // Text, colour-space and other chunks the pixels do not need are passed
+    // over unread: libpng would otherwise allocate the length a chunk
+    // declares (up to 2 GiB) before finding that the file holds less.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks,
+                                kUnusedChunkCount);
     png_read_info(s.png, s.info);
     width = png_get_image_width(s.png, s.info);
     height = png_get_image_height(s.png, s.info);

@@ -6,7 +6,8 @@
 # claiming 100000 x 100000 pixels in 4 KB, bad CRCs, palette indices
 # beyond the palette. Each must end in exit 1 with one "FILE: ERR_...
 # (CODE): words" message and leave nothing beside the input: no output
-# and no temporary folder. A file cut short is converted to one output
+# and no temporary folder. The tool runs with 1 GB of address space: none
+# of these files may need more. A file cut short is converted to one output
 # format (in turn), every other file to each of XBM, PBM and PNG.
 # Usage: hostile.sh XBM_TOOL
 set -uo pipefail
@@ -23,7 +24,7 @@ fail() { failed=$((failed + 1)); echo "FAILED: $*"; }
 convert_fails() {
   local file=$1 words=$2 out=$3
   rm -rf box && mkdir box && cp "inputs/$file" box/
-  (cd box && "$tool" convert "$file" "$out" >../out.txt 2>../err.txt)
+  (cd box && ulimit -v 1000000 && "$tool" convert "$file" "$out" >../out.txt 2>../err.txt)
   local rc=$? line named
   line=$(head -n 1 err.txt)
   # The message names the input, or the output when the image it declares

@@ -135,6 +135,9 @@ bad_ihdr = SIG + ihdr(3, 2, 8, 0)[:-4] + b'\x00\x00\x00\x00' + grey[33:]
 put('png_bad_crc_ihdr.png', bad_ihdr, 'CRC')
 idat = chunk(b'IDAT', zlib.compress(b'\x00\x01\x02\x03' * 2))
 put('png_bad_crc_idat.png', grey[:33] + idat[:-4] + b'\x00\x00\x00\x00' + IEND, 'CRC')
+# A text chunk declaring 2 GiB in a file of a few bytes.
+put('png_ztxt_2gib.png', SIG + ihdr(1, 1, 8, 0) + struct.pack('>I', 0x7fffffff) + b'zTXtx\x00',
+    'the file ends early')
 put('png_no_idat.png', SIG + ihdr(3, 2, 8, 0) + IEND, 'PNG: ')
 plte2 = chunk(b'PLTE', bytes([0, 0, 0, 255, 255, 255]))
 put('png_palette_index_3_of_2.png', png(4, 1, 2, 3, b'\x00\x1b', extra=plte2),

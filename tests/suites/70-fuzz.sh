@@ -18,7 +18,7 @@ for t in load save text netpbm png; do
   cp fuzz/corpus/$t/* "$work"/
   dict=()
   [ -f fuzz/$t.dict ] && dict=(-dict=fuzz/$t.dict)
-  if build/fuzz/fuzz_$t "${dict[@]}" -max_total_time="$seconds" -timeout=10 \
+  if build/fuzz/fuzz_$t "${dict[@]}" -malloc_limit_mb=512 -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/short/$t-" "$work" >"$work.log" 2>&1; then
     echo "fuzz_$t: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$work.log" | grep -o '[0-9]*$') executions in $seconds s, no finding"
