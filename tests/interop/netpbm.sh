@@ -11,7 +11,7 @@
 set -uo pipefail
 tool=$(realpath "$1")
 model="$(cd "$(dirname "$0")" && pwd)/luma_model.py"
-for p in pamtopnm pnmtoplainpnm pamtopng pngtopam pamthreshold pamtopam pbmnoise python3; do
+for p in pamtopnm pnmtoplainpnm pamtopng pngtopam pamthreshold pamtopam pamdepth pbmnoise ppmpat python3; do
   command -v "$p" >/dev/null || { echo "missing program: $p"; exit 1; }
 done
 work=$(mktemp -d)
@@ -110,6 +110,19 @@ for shape in "29 7" "8 1" "1 9"; do
   agree "plain PBM ($shape) -> tool = the PBM" bw.pbm bw.plain.out.pbm
 done
 
+# Memory stays one row: a 16-bit PPM of 36 MB.
+if [ -x /usr/bin/time ]; then
+  ppmpat -g2 -randomseed=9 3000 2000 | pamdepth 65535 > big16.ppm.pbm
+  /usr/bin/time -f %M -o rss.txt "$tool" convert big16.ppm.pbm big16.out.pbm 2>>errors.txt
+  kb=$(tail -n 1 rss.txt)
+  if [ -s big16.out.pbm ] && [ "$kb" -lt 12000 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAILED: 16-bit PPM of 36 MB: $kb KB resident"
+  fi
+fi
+
 [ -s errors.txt ] && { echo "tool messages:"; head -n 20 errors.txt; }
-echo "$passed passed, $failed failed"
+echo "netpbm inputs: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
