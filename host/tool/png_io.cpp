@@ -100,10 +100,10 @@ struct PngSource::State {
       const png_byte index = pixels[x];
       if (index >= paletteSize)
         throw ToolError(in.path(), ERR_BAD_DATA,
-                        "PNG pixel " + std::to_string(x) + " of row " +
-                            std::to_string(nextRow) + " has palette index " +
-                            std::to_string(index) + ", beyond the " +
-                            std::to_string(paletteSize) + " colours");
+                        "PNG row " + std::to_string(nextRow) +
+                            " has palette index " + std::to_string(index) +
+                            ", beyond the " + std::to_string(paletteSize) +
+                            " colours");
       return paletteBlack[index];
     }
     const uint32_t full = wide ? 65535 : 255;

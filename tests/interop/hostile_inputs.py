@@ -141,13 +141,13 @@ put('png_ztxt_2gib.png', SIG + ihdr(1, 1, 8, 0) + struct.pack('>I', 0x7fffffff) 
 put('png_no_idat.png', SIG + ihdr(3, 2, 8, 0) + IEND, 'PNG: ')
 plte2 = chunk(b'PLTE', bytes([0, 0, 0, 255, 255, 255]))
 put('png_palette_index_3_of_2.png', png(4, 1, 2, 3, b'\x00\x1b', extra=plte2),
-    'pixel 2 of row 0 has palette index 2, beyond the 2 colours')
+    'row 0 has palette index 2, beyond the 2 colours')
 plte4 = chunk(b'PLTE', bytes(range(12)))
 put('png_palette_index_200_of_4.png', png(3, 1, 8, 3, b'\x00\x01\xc8\x02', extra=plte4),
     'palette index 200, beyond the 4 colours')
 put('png_interlaced_palette_index_5_of_4.png',
     png(3, 3, 8, 3, b'\x00\x05' + adam7_rows(3, 3, lambda c: c)[2:], 1, extra=plte4),
-    'palette index 5, beyond the 4 colours')
+    'row 0 has palette index 5, beyond the 4 colours')
 
 # Cut short at every offset past the signature: the rows and the end of
 # the image (IEND) are all read.
