@@ -51,8 +51,9 @@ constexpr int kUnusedChunkCount = sizeof(kUnusedChunks) / 5;
 // within 128 MiB each at 8 bytes a pixel.
 constexpr png_uint_32 kMaxWidth = png_uint_32(1) << 24;
 // Interlaced images arrive in passes over the whole image, so the tool
-// holds them whole, one bit a pixel: up to 2^30 pixels (128 MiB).
-constexpr uint64_t kMaxInterlacedPixels = uint64_t(1) << 30;
+// holds them whole as its own rows, one bit a pixel: up to 128 MiB of rows
+// (32768 x 32768 pixels).
+constexpr uint64_t kMaxInterlacedBytes = uint64_t(1) << 27;
 
 } // namespace
 
@@ -242,13 +243,14 @@ PngSource::PngSource(const std::string &path) : state_(new State(path)) {
                         " pixels wide: this tool reads PNG up to " +
                         std::to_string(kMaxWidth) + " pixels wide");
   s.interlaced = interlace != PNG_INTERLACE_NONE;
-  if (s.interlaced && uint64_t(width) * height > kMaxInterlacedPixels)
+  if (s.interlaced && rowBytes(static_cast<int32_t>(width)) * uint64_t(height) >
+                          kMaxInterlacedBytes)
     throw ToolError(path, ERR_INVALID_FORMAT,
                     "interlaced PNG of " + std::to_string(width) + " x " +
                         std::to_string(height) +
-                        " pixels: this tool holds interlaced images whole "
-                        "and reads them up to " +
-                        std::to_string(kMaxInterlacedPixels) + " pixels");
+                        " pixels: this tool holds interlaced images whole, "
+                        "one bit a pixel, up to " +
+                        std::to_string(kMaxInterlacedBytes) + " bytes");
   s.palette = colourType == PNG_COLOR_TYPE_PALETTE;
   ok = guarded(s.png, [&] {
     // Whatever the colour type and depth: palette indices one a byte, or

@@ -5,8 +5,8 @@
 // over white by its alpha; so a fully transparent pixel is white. Gamma
 // and colour-space chunks are not applied. A palette index beyond the
 // palette is refused. Images wider than 2^24 pixels are refused, and so are
-// interlaced ones above 2^30 pixels: their rows arrive in passes, so they
-// are the one case held whole (one bit a pixel).
+// interlaced ones above 128 MiB at one bit a pixel (rows padded to bytes):
+// their rows arrive in passes, so they are the one case held whole.
 // Out: a 1-bit greyscale image (PNG 0 is black), not interlaced.
 #ifndef XBM_HOST_TOOL_PNG_IO_H
 #define XBM_HOST_TOOL_PNG_IO_H

@@ -124,6 +124,11 @@ start = z.compress((b'\x00' + bytes(big)) * 40) + z.flush(zlib.Z_SYNC_FLUSH)
 put('png_100000x100000.png', SIG + ihdr(big, big, 8, 0) + chunk(b'IDAT', start) + IEND, 'PNG: ')
 put('png_100000x100000_interlaced.png', SIG + ihdr(big, big, 8, 0, 1) + chunk(b'IDAT', start) + IEND,
     'interlaced PNG of 100000 x 100000 pixels')
+# Interlaced and held whole: one more row than 128 MiB of rows holds.
+put('png_interlaced_32768x32769.png', SIG + ihdr(32768, 32769, 1, 0, 1) + chunk(b'IDAT', start) + IEND,
+    'up to 134217728 bytes')
+put('png_interlaced_1x134217729.png', SIG + ihdr(1, 134217729, 1, 0, 1) + chunk(b'IDAT', start) + IEND,
+    'up to 134217728 bytes')
 put('png_width_2^24+1.png', SIG + ihdr((1 << 24) + 1, 1, 1, 0) + chunk(b'IDAT', zlib.compress(b'\x00')) + IEND,
     '16777217 pixels wide')
 for key, w, h in (('width_0', 0, 1), ('height_0', 1, 0), ('width_2^31', 1 << 31, 1),
