@@ -4,7 +4,10 @@
   luma_model.py random KIND WIDTH HEIGHT MAXVAL SEED > image.pam
   luma_model.py expect image.pam > expected.pbm
 
-KIND: grey, rgb, grey_alpha, rgb_alpha, bw_alpha. The expectation is the
+KIND: grey, rgb, grey_alpha, rgb_alpha, bw_alpha; or edges16, fixed 16-bit
+RGBA pixels whose colour goes the other way when the samples are cut to
+their high bytes (any size and seed give the same image). The expectation
+is the
 tool's rule written out once more: a pixel is black when 0.299 R + 0.587 G +
 0.114 B, composited over white by its alpha, is below half of the maxval
 (exact fractions, no rounding)."""
@@ -17,7 +20,21 @@ TYPES = {'grey': ('GRAYSCALE', 1), 'rgb': ('RGB', 3),
          'bw_alpha': ('BLACKANDWHITE_ALPHA', 2)}
 
 
+# Exact: black, white, white (grey over white); by high bytes the reverse.
+EDGES16 = ((30260, 28676, 60241, 65535), (47257, 25830, 30502, 65535),
+           (23015, 23015, 23015, 50365))
+
+
+def write_edges16():
+    body = b''.join(s.to_bytes(2, 'big') for pixel in EDGES16 for s in pixel)
+    head = (f'P7\nWIDTH {len(EDGES16)}\nHEIGHT 1\nDEPTH 4\nMAXVAL 65535\n'
+            'TUPLTYPE RGB_ALPHA\nENDHDR\n')
+    sys.stdout.buffer.write(head.encode() + body)
+
+
 def write_random(kind, width, height, maxval, seed):
+    if kind == 'edges16':
+        return write_edges16()
     tupltype, depth = TYPES[kind]
     rng = random.Random(seed)
     # Samples near the threshold and at the ends as well as anywhere.

@@ -58,6 +58,7 @@ rgba_255     rgb_alpha  23 5  255
 rgba_6       rgb_alpha  7  2  6
 rgba_65535   rgb_alpha  11 3  65535
 bwa_1        bw_alpha   15 3  1
+edges16      edges16    3  1  65535
 "
 seed=0
 while read -r name kind w h maxval; do
