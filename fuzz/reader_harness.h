@@ -8,7 +8,8 @@
 // that the padding bits are clear. A reader may fail only with a ToolError
 // naming the file, of a code a damaged image can give. Every input runs
 // twice, with whole reads and with a kernel that returns a few bytes per
-// read; both runs must agree in every row and in the failure.
+// read; both runs must agree in every row and in the failure, and the
+// outcome is returned for a target to hold against a model.
 #ifndef XBM_FUZZ_READER_HARNESS_H
 #define XBM_FUZZ_READER_HARNESS_H
 
@@ -114,8 +115,8 @@ inline bool withinLimits(ImageSize size) {
 }
 
 template <typename Open, typename Decide>
-void check(const char *name, const uint8_t *data, size_t size, Open open,
-           Decide readRows) {
+Outcome check(const char *name, const uint8_t *data, size_t size, Open open,
+              Decide readRows) {
   const Outcome whole = readAll(name, data, size, 0, open, readRows);
   const Outcome pieces =
       readAll(name, data, size, 1 + size % 7, open, readRows);
@@ -126,12 +127,13 @@ void check(const char *name, const uint8_t *data, size_t size, Open open,
   FUZZ_CHECK(whole.rows == pieces.rows, int64_t(whole.rows.size()),
              int64_t(pieces.rows.size()));
   fuzz_kernel::reset();
+  return whole;
 }
 
 // The whole check of a reader class that opens a file by its name.
 template <typename Source>
-void checkSource(const char *name, const uint8_t *data, size_t size) {
-  check(
+Outcome checkSource(const char *name, const uint8_t *data, size_t size) {
+  return check(
       name, data, size,
       [](const char *file) {
         return std::unique_ptr<RowSource>(new Source(file));

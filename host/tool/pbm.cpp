@@ -278,6 +278,9 @@ uint32_t PbmSource::readSample() {
         break;
       c = nextChar();
     }
+    // A number ends at white space, a comment or the end of the file.
+    if (wide <= maxval_ && c != -1 && !isPnmSpace(c))
+      failData("data holds a byte that is not a digit or white space");
     value = wide > maxval_ ? maxval_ + 1 : static_cast<uint32_t>(wide);
   } else {
     const int high = in_.next();
@@ -316,13 +319,12 @@ void PbmSource::readRow(uint8_t *row) {
   } else {
     memset(row, 0, bytes);
     uint32_t s[4] = {0, 0, 0, maxval_};
-    const uint32_t alphaAt = alpha_ ? colours_ : 4;
     for (int32_t x = 0; x < size_.width; ++x) {
       for (uint32_t k = 0; k < depth_; ++k) {
         const uint32_t v = readSample();
         if (k < colours_)
           s[k] = v;
-        else if (k == alphaAt)
+        else if (alpha_ && k == colours_)
           s[3] = v;
       }
       const bool black = colours_ == 1

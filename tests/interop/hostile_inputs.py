@@ -55,6 +55,7 @@ put('pam_depth_0.pbm', b'P7\nWIDTH 1\nHEIGHT 1\nDEPTH 0\nMAXVAL 1\nTUPLTYPE GRAY
 for key, byte in (('2', b'2'), ('letter', b'x'), ('high_byte', b'\x80'), ('nul', b'\x00')):
     put(f'pbm_plain_{key}.pbm', b'P1\n4 1\n0 1 ' + byte + b' 0\n', 'a byte other than 0, 1 or white space')
 put('pgm_plain_letter.pbm', b'P2\n2 1\n255\n12 ab\n', 'not a digit or white space')
+put('ppm_plain_junk_after_sample.pbm', b'P3\n1 1\n255\n12x3 4\n', 'not a digit or white space')
 put('pgm_sample_above_maxval.pbm', b'P5\n2 1\n100\n\x10\xc8', 'sample above the maxval 100')
 put('pgm16_sample_above_maxval.pbm', b'P5\n1 1\n1000\n\x03\xe9', 'sample above the maxval 1000')
 put('ppm_plain_sample_above_maxval.pbm', b'P3\n1 1\n7\n1 2 8\n', 'sample above the maxval 7')

@@ -11,7 +11,7 @@
 set -uo pipefail
 tool=$(realpath "$1")
 model="$(cd "$(dirname "$0")" && pwd)/luma_model.py"
-for p in pamtopnm pnmtoplainpnm pamtopng pngtopam pamthreshold pamtopam pamdepth pbmnoise ppmpat python3; do
+for p in pamtopnm pnmtoplainpnm pamtopng pngtopam pamthreshold pamtopam pamdepth pamstack pbmnoise pgmnoise ppmpat python3; do
   command -v "$p" >/dev/null || { echo "missing program: $p"; exit 1; }
 done
 work=$(mktemp -d)
@@ -96,6 +96,17 @@ while read -r name kind w h maxval; do
     agree "$name: $form -> tool" "$name.expected.pbm" "$name.$form.out.pbm"
   done
 done <<<"$cases"
+
+# Planes beyond those of the tuple type are ignored: noise planes stacked on
+# by pamstack change nothing (the fifth was once read as opacity).
+pgmnoise -randomseed=3 37 5 > noise.pgm
+for base in grey_255 rgb_255; do
+  type=GRAYSCALE
+  [ "$base" = rgb_255 ] && type=RGB
+  pamstack -tupletype=$type "$base.pam" noise.pgm noise.pgm noise.pgm noise.pgm > "${base}_extra.pam" 2>/dev/null
+  tool_bits "${base}_extra.pam" "${base}_extra.out.pbm"
+  agree "$base with planes beyond its tuple type -> tool" "$base.expected.pbm" "${base}_extra.out.pbm"
+done
 
 # BLACKANDWHITE PAM: 0 is black, the reverse of PBM.
 for shape in "29 7" "8 1" "1 9"; do
