@@ -8,7 +8,7 @@
 // and each with _ALPHA, composited over white; planes beyond those are
 // ignored. A sample above maxval is refused, as netpbm refuses it.
 // PbmSource reads the whole family: the name stays from when it read PBM
-// alone, and the tool hands it every file that starts with P1 to P7.
+// alone, and the tool hands it every netpbm file.
 // Out: P4. In PBM 1 is black, the leftmost pixel in the most significant
 // bit, each row padded to whole bytes: the tool's own row layout.
 #ifndef XBM_HOST_TOOL_PBM_H
