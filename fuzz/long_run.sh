@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 runs=10000000
 if [ "${1:-}" = -n ]; then runs=$2; shift 2; fi
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(load save text)
+[ ${#targets[@]} -gt 0 ] || targets=(load save text netpbm png)
 cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build build/fuzz -j 2 >/dev/null
 for t in "${targets[@]}"; do
@@ -17,7 +17,9 @@ for t in "${targets[@]}"; do
   mkdir -p "$dir"
   start=$(date +%s)
   status=0
-  build/fuzz/fuzz_$t -runs="$runs" -print_final_stats=1 \
+  dict=()
+  [ -f fuzz/$t.dict ] && dict=(-dict=fuzz/$t.dict)
+  build/fuzz/fuzz_$t "${dict[@]}" -malloc_limit_mb=512 -runs="$runs" -print_final_stats=1 \
     -artifact_prefix="build/fuzz/long/$t-" "$dir" "fuzz/corpus/$t" \
     >"build/fuzz/long/$t.log" 2>&1 || status=$?
   echo "fuzz_$t: exit $status, $(( $(date +%s) - start )) s," \

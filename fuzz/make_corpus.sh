@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 rm -rf corpus
-mkdir -p corpus/load corpus/save corpus/text
+mkdir -p corpus/load corpus/save corpus/text corpus/netpbm corpus/png
 
 # fuzz_load: XBM texts and near misses.
 l=corpus/load
@@ -38,3 +38,74 @@ printf ' \t-0x7fffffff, 0200, 1\n' >$t/numbers
 printf '0xffffffff\r\r\n\n-2147483648\r99999999999' >$t/overflow
 printf '0x, +, -0, 0X1g\n\t\t\n' >$t/bare_prefix
 { for i in $(seq 60); do printf '0x%02x, ' $i; done; printf '\n'; } >$t/long_line
+
+# fuzz_netpbm: every signature, plain and raw, one- and two-byte samples,
+# comments, each PAM tuple type.
+n=corpus/netpbm
+printf 'P1\n# c\n10 2\n0101010101\n1 1 1 1 1 0 0 0 0 0\n' >$n/plain.pbm
+printf 'P4\n10 2\n\x55\x40\xf8\x00' >$n/raw.pbm
+printf 'P2\n3 2\n7\n0 3 4\n7 #c\n 1 2\n' >$n/plain.pgm
+printf 'P5 3 2 255\n\x00\x7f\x80\xff\x10\x90' >$n/raw.pgm
+printf 'P5\n2 2\n65535\n\x7f\xff\x80\x00\x00\x01\xff\xff' >$n/raw16.pgm
+printf 'P3\n2 2\n255\n255 0 0  0 255 0\n0 0 255  128 128 128\n' >$n/plain.ppm
+printf 'P6\n2 1\n1000\n\x03\xe8\x00\x00\x01\xf4\x01\xf4\x01\xf4\x01\xf4' >$n/raw16.ppm
+printf 'P7\nWIDTH 3\nHEIGHT 1\nDEPTH 1\nMAXVAL 1\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x00\x01\x00' >$n/bw.pam
+printf 'P7\n# c\nWIDTH 2\nHEIGHT 2\nDEPTH 2\nMAXVAL 255\nTUPLTYPE GRAYSCALE_ALPHA\nENDHDR\n\x00\xff\x00\x00\xff\x80\x40\xc0' >$n/grey_alpha.pam
+printf 'P7\nWIDTH 2\nHEIGHT 1\nDEPTH 4\nMAXVAL 65535\nTUPLTYPE RGB_ALPHA\nENDHDR\n\x00\x00\x00\x00\x00\x00\xff\xff\xff\xff\x00\x00\x00\x00\x80\x00' >$n/rgba16.pam
+printf 'P7\nWIDTH 1\nHEIGHT 1\nDEPTH 5\nMAXVAL 3\nTUPLTYPE RGB\nENDHDR\n\x01\x02\x03\x00\x00' >$n/extra_planes.pam
+
+# fuzz_png: every colour type and bit depth, transparency, interlaced
+# images of sizes that leave some passes empty.
+python3 - corpus/png <<'PY'
+import struct, sys, zlib
+out = sys.argv[1]
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+def png(name, w, h, depth, ctype, rows, interlace=0, extra=b''):
+    ihdr = struct.pack('>IIBBBBB', w, h, depth, ctype, 0, 0, interlace)
+    raw = b''.join(b'\x00' + r for r in rows)
+    data = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) + extra +
+            chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))
+    open(f'{out}/{name}.png', 'wb').write(data)
+def row(values, depth):
+    bits = ''.join(format(v, f'0{depth}b') for v in values)
+    bits += '0' * (-len(bits) % 8)
+    return bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))
+def passes(w, h, pixel, depth):
+    # Adam7 pass rows, each pixel given as a list of samples.
+    starts = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4),
+              (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
+    rows = []
+    for x0, y0, dx, dy in starts:
+        xs = range(x0, w, dx)
+        if not xs:
+            continue
+        for y in range(y0, h, dy):
+            rows.append(row([s for x in xs for s in pixel(x, y)], depth))
+    return rows
+for depth in (1, 2, 4, 8, 16):
+    m = (1 << depth) - 1
+    png(f'grey{depth}', 9, 3, depth, 0,
+        [row([(x * m // 8 + y) % (m + 1) for x in range(9)], depth) for y in range(3)])
+png('grey8_trns', 4, 1, 8, 0, [bytes([0, 10, 200, 255])], extra=chunk(b'tRNS', b'\x00\x0a'))
+png('rgb8', 3, 2, 8, 2, [bytes([255, 0, 0, 0, 255, 0, 0, 0, 255]), bytes([128] * 9)])
+png('rgb16', 2, 1, 16, 2, [struct.pack('>6H', 65535, 0, 0, 32767, 32768, 32768)])
+png('grey_alpha8', 3, 1, 8, 4, [bytes([0, 255, 0, 0, 0, 128])])
+png('rgba16', 2, 1, 16, 6, [struct.pack('>8H', 0, 0, 0, 65535, 0, 0, 0, 1000)])
+plte = chunk(b'PLTE', bytes([0, 0, 0, 255, 255, 255, 200, 30, 30]))
+for depth in (1, 2, 4, 8):
+    png(f'palette{depth}', 5, 2, depth, 3,
+        [row([x % 3 if depth > 1 else x % 2 for x in range(5)], depth)] * 2,
+        extra=plte + chunk(b'tRNS', b'\xff\x00'))
+png('interlaced_grey8_9x9', 9, 9, 8, 0,
+    passes(9, 9, lambda x, y: [(x * 29 + y * 7) % 256], 8), interlace=1)
+png('interlaced_rgba8_3x5', 3, 5, 8, 6,
+    passes(3, 5, lambda x, y: [x * 80, y * 50, 0, 255 - x * y * 10], 8), interlace=1)
+# A text chunk declaring 2 GiB (from a finding of fuzz_png: libpng
+# allocated what such chunks declare; the reader now passes them over).
+open(f'{out}/ztxt_2gib.png', 'wb').write(
+    b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0)) +
+    struct.pack('>I', 0x7fffffff) + b'zTXtx\x00')
+png('interlaced_grey1_1x1', 1, 1, 1, 0, passes(1, 1, lambda x, y: [1], 1), interlace=1)
+PY

@@ -41,7 +41,7 @@ Converts the image IN to OUT. IN's format is told from its content: PNG,
 netpbm (P1 to P7), otherwise XBM when the XBM filter reads it. OUT's format
 comes from its extension, or from --format:
   .xbm  X11 bitmap, read and written by the XBM filter
-  .pbm  portable bitmap: P1 or P4 in, P4 out
+  .pbm  netpbm: PBM, PGM, PPM or PAM in (P1 to P7), PBM (P4) out
 )" XBM_PNG_HELP
     R"(PNG pixels are black when their luminance is below half; transparent ones
 are white. IN '-' reads standard input; OUT '-' writes standard output (PBM

@@ -4,89 +4,335 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
+#include "host/tool/luminance.h"
 
 namespace {
-bool isPbmSpace(int c) {
+
+bool isPnmSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' ||
          c == '\f';
 }
+
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// A PAM header line longer than this is refused rather than collected.
+constexpr size_t kMaxPamLine = 1024;
+constexpr uint32_t kMaxMaxval = 65535;
+
+const char *formatName(char kind) {
+  switch (kind) {
+  case '1':
+  case '4':
+    return "PBM";
+  case '2':
+  case '5':
+    return "PGM";
+  case '3':
+  case '6':
+    return "PPM";
+  default:
+    return "PAM";
+  }
+}
+
+// The PAM tuple types read here: how many colour samples lead each tuple
+// and whether an opacity sample follows them.
+struct TupleType {
+  const char *name;
+  uint32_t colours;
+  bool alpha;
+};
+const TupleType kTupleTypes[] = {
+    {"BLACKANDWHITE", 1, false},
+    {"GRAYSCALE", 1, false},
+    {"RGB", 3, false},
+    {"BLACKANDWHITE_ALPHA", 1, true},
+    {"GRAYSCALE_ALPHA", 1, true},
+    {"RGB_ALPHA", 3, true},
+};
+
 } // namespace
 
 PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
   const int p = in_.next();
   const int kind = in_.next();
-  if (p != 'P' || (kind != '1' && kind != '4'))
-    fail("not a PBM image (no P1 or P4 signature)");
-  plain_ = kind == '1';
-  int terminator = 0;
-  size_.width = readNumber("width", terminator);
-  if (!isPbmSpace(terminator))
-    fail("PBM width is not followed by white space");
-  // One white-space byte ends the header; the raster follows at once.
-  size_.height = readNumber("height", terminator);
-  if (!isPbmSpace(terminator))
-    fail("PBM header does not end in white space");
+  if (p != 'P' || kind < '1' || kind > '7')
+    fail("not a netpbm image (no P1 to P7 signature)");
+  kind_ = static_cast<char>(kind);
+  name_ = formatName(kind_);
+  if (kind_ == '7')
+    readPamHeader();
+  else
+    readPnmHeader();
   if (size_.width == 0 || size_.height == 0)
-    fail("PBM image without pixels (" + std::to_string(size_.width) + " x " +
-         std::to_string(size_.height) + ")");
+    fail(std::string(name_) + " image without pixels (" +
+         std::to_string(size_.width) + " x " + std::to_string(size_.height) +
+         ")");
 }
 
 void PbmSource::fail(const std::string &what) const {
   throw ToolError(in_.path(), ERR_INVALID_FORMAT, what);
 }
 
-// Skips white space and "#" comments (to the end of their line); returns the
-// first other byte, or -1 at the end of the file.
-int PbmSource::skipSpaceAndComments() {
+void PbmSource::failData(const std::string &what) const {
+  throw ToolError(in_.path(), ERR_BAD_DATA, std::string(name_) + " " + what);
+}
+
+void PbmSource::endsEarly() const {
+  failData("data ends early (row " + std::to_string(rowsRead_) + " of " +
+           std::to_string(size_.height) + ")");
+}
+
+// The next byte of a header or a plain raster, with a "#" comment (to the
+// end of its line) read as the line end that closes it, as netpbm reads
+// them; -1 at the end of the file.
+int PbmSource::nextChar() {
   int c = in_.next();
-  for (;;) {
-    if (c == '#') {
-      while (c != -1 && c != '\n' && c != '\r')
-        c = in_.next();
-    } else if (isPbmSpace(c)) {
+  if (c == '#') {
+    do
       c = in_.next();
-    } else {
-      return c;
-    }
+    while (c != -1 && c != '\n' && c != '\r');
+  }
+  return c;
+}
+
+// Skips white space and comments; returns the first other byte, or -1.
+int PbmSource::skipSpace() {
+  int c = nextChar();
+  while (isPnmSpace(c))
+    c = nextChar();
+  return c;
+}
+
+// A decimal number of the header after white space and comments, at most
+// `limit`; `terminator` gets the byte that ended it (consumed).
+uint32_t PbmSource::readNumber(const char *what, uint32_t limit,
+                               int &terminator) {
+  int c = skipSpace();
+  const std::string field = std::string(name_) + " " + what;
+  if (c == '-')
+    fail(field + " is negative");
+  if (!isDigit(c))
+    fail(std::string(name_) + " header has no " + what);
+  uint64_t value = 0;
+  while (isDigit(c)) {
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+    if (value > limit)
+      fail(field + " is above " + std::to_string(limit));
+    c = nextChar();
+  }
+  terminator = c;
+  return static_cast<uint32_t>(value);
+}
+
+// P1 to P6: width, height and (but for PBM) maxval, each after white space
+// or comments; one white-space byte ends the header and the raster follows
+// at once.
+void PbmSource::readPnmHeader() {
+  int terminator = 0;
+  size_.width =
+      static_cast<int32_t>(readNumber("width", INT32_MAX, terminator));
+  if (!isPnmSpace(terminator))
+    fail(std::string(name_) + " width is not followed by white space");
+  size_.height =
+      static_cast<int32_t>(readNumber("height", INT32_MAX, terminator));
+  if (kind_ != '1' && kind_ != '4') {
+    if (!isPnmSpace(terminator))
+      fail(std::string(name_) + " height is not followed by white space");
+    maxval_ = readNumber("maxval", kMaxMaxval, terminator);
+    if (maxval_ == 0)
+      fail(std::string(name_) + " maxval is 0 (it must be 1 to 65535)");
+  }
+  if (!isPnmSpace(terminator))
+    fail(std::string(name_) + " header does not end in white space");
+  colours_ = kind_ == '3' || kind_ == '6' ? 3 : 1;
+  depth_ = colours_;
+}
+
+// One line of a PAM header without its line end; false at the end of the
+// file.
+bool PbmSource::readPamLine(std::string &line) {
+  line.clear();
+  for (;;) {
+    const int c = in_.next();
+    if (c == -1)
+      return false;
+    if (c == '\n')
+      return true;
+    if (line.size() == kMaxPamLine)
+      fail("PAM header line longer than " + std::to_string(kMaxPamLine) +
+           " bytes");
+    line.push_back(static_cast<char>(c));
   }
 }
 
-// A decimal number after white space and comments; `terminator` gets the
-// byte that ended it (consumed).
-int32_t PbmSource::readNumber(const char *what, int &terminator) {
-  int c = skipSpaceAndComments();
-  if (c < '0' || c > '9')
-    fail(std::string("PBM header has no ") + what);
-  int64_t value = 0;
-  while (c >= '0' && c <= '9') {
-    value = value * 10 + (c - '0');
-    if (value > INT32_MAX)
-      fail(std::string("PBM ") + what + " is too large");
-    c = in_.next();
+// "P7", a line end, then lines of a keyword and its value up to ENDHDR.
+// WIDTH, HEIGHT, DEPTH and MAXVAL each exactly once; TUPLTYPE lines join
+// with a space; "#" starts a comment line; the raster follows ENDHDR's line.
+void PbmSource::readPamHeader() {
+  if (in_.next() != '\n')
+    fail("PAM signature P7 is not followed by a line end");
+  uint32_t width = 0, height = 0, depth = 0, maxval = 0;
+  uint32_t *const fields[] = {&width, &height, &depth, &maxval};
+  const char *const keywords[] = {"WIDTH", "HEIGHT", "DEPTH", "MAXVAL"};
+  const uint32_t limits[] = {INT32_MAX, INT32_MAX, INT32_MAX, kMaxMaxval};
+  bool seen[4] = {false, false, false, false};
+  std::string tupleType, line;
+  for (;;) {
+    if (!readPamLine(line))
+      fail("PAM header ends before ENDHDR");
+    if (!line.empty() && line[0] == '#')
+      continue;
+    size_t at = 0;
+    while (at < line.size() && isPnmSpace(line[at]))
+      ++at;
+    size_t end = at;
+    while (end < line.size() && !isPnmSpace(line[end]))
+      ++end;
+    const std::string keyword = line.substr(at, end - at);
+    size_t value = end;
+    while (value < line.size() && isPnmSpace(line[value]))
+      ++value;
+    size_t valueEnd = line.size();
+    while (valueEnd > value && isPnmSpace(line[valueEnd - 1]))
+      --valueEnd;
+    const std::string text = line.substr(value, valueEnd - value);
+    if (keyword.empty())
+      continue;
+    if (keyword == "ENDHDR")
+      break;
+    if (keyword == "TUPLTYPE") {
+      if (text.empty())
+        fail("PAM TUPLTYPE line without a tuple type");
+      tupleType += (tupleType.empty() ? "" : " ") + text;
+      continue;
+    }
+    size_t k = 0;
+    while (k < 4 && keyword != keywords[k])
+      ++k;
+    if (k == 4)
+      fail("PAM header line of unknown kind (" + keyword.substr(0, 40) + ")");
+    if (seen[k])
+      fail(std::string("PAM header repeats ") + keywords[k]);
+    seen[k] = true;
+    const std::string field = std::string("PAM ") + keywords[k];
+    if (!text.empty() && text[0] == '-')
+      fail(field + " is negative");
+    if (text.empty())
+      fail(field + " has no value");
+    uint64_t number = 0;
+    for (char c : text) {
+      if (!isDigit(c))
+        fail(field + " is not a decimal number");
+      number = number * 10 + static_cast<uint64_t>(c - '0');
+      if (number > limits[k])
+        fail(field + " is above " + std::to_string(limits[k]));
+    }
+    *fields[k] = static_cast<uint32_t>(number);
   }
-  terminator = c;
-  return static_cast<int32_t>(value);
+  for (size_t k = 0; k < 4; ++k)
+    if (!seen[k])
+      fail(std::string("PAM header has no ") + keywords[k]);
+  if (maxval == 0)
+    fail("PAM MAXVAL is 0 (it must be 1 to 65535)");
+  if (depth == 0)
+    fail("PAM DEPTH is 0");
+  const TupleType *type = nullptr;
+  for (const TupleType &t : kTupleTypes)
+    if (tupleType == t.name)
+      type = &t;
+  if (type == nullptr)
+    fail("PAM tuple type '" + tupleType.substr(0, 40) +
+         "' is not BLACKANDWHITE, GRAYSCALE or RGB (with or without _ALPHA)");
+  if (type->name[0] == 'B' && maxval != 1)
+    fail("PAM " + std::string(type->name) + " with MAXVAL " +
+         std::to_string(maxval) + " (it must be 1)");
+  const uint32_t needed = type->colours + (type->alpha ? 1 : 0);
+  if (depth < needed)
+    fail("PAM " + std::string(type->name) + " needs DEPTH " +
+         std::to_string(needed) + ", not " + std::to_string(depth));
+  size_.width = static_cast<int32_t>(width);
+  size_.height = static_cast<int32_t>(height);
+  depth_ = depth;
+  maxval_ = maxval;
+  colours_ = type->colours;
+  alpha_ = type->alpha;
+}
+
+// One sample of a grey or colour raster: a decimal number in the plain
+// formats (P2, P3), one byte or two (most significant first) in the raw.
+uint32_t PbmSource::readSample() {
+  uint32_t value = 0;
+  if (kind_ == '2' || kind_ == '3') {
+    int c = skipSpace();
+    if (c == -1)
+      endsEarly();
+    if (!isDigit(c))
+      failData("data holds a byte that is not a digit or white space");
+    uint64_t wide = 0;
+    while (isDigit(c)) {
+      wide = wide * 10 + static_cast<uint64_t>(c - '0');
+      if (wide > maxval_)
+        break;
+      c = nextChar();
+    }
+    // A number ends at white space, a comment or the end of the file.
+    if (wide <= maxval_ && c != -1 && !isPnmSpace(c))
+      failData("data holds a byte that is not a digit or white space");
+    value = wide > maxval_ ? maxval_ + 1 : static_cast<uint32_t>(wide);
+  } else {
+    const int high = in_.next();
+    if (high == -1)
+      endsEarly();
+    value = static_cast<uint32_t>(high);
+    if (maxval_ > 255) {
+      const int low = in_.next();
+      if (low == -1)
+        endsEarly();
+      value = value << 8 | static_cast<uint32_t>(low);
+    }
+  }
+  if (value > maxval_)
+    failData("sample above the maxval " + std::to_string(maxval_) + " (row " +
+             std::to_string(rowsRead_) + ")");
+  return value;
 }
 
 void PbmSource::readRow(uint8_t *row) {
   const size_t bytes = rowBytes(size_.width);
-  if (plain_) {
+  if (kind_ == '4') {
+    if (in_.read(row, bytes) != bytes)
+      endsEarly();
+  } else if (kind_ == '1') {
     memset(row, 0, bytes);
     for (int32_t x = 0; x < size_.width; ++x) {
-      const int c = skipSpaceAndComments();
+      const int c = skipSpace();
+      if (c == -1)
+        endsEarly();
       if (c != '0' && c != '1')
-        throw ToolError(in_.path(), ERR_BAD_DATA,
-                        c == -1 ? "PBM data ends early (row " +
-                                      std::to_string(rowsRead_) + " of " +
-                                      std::to_string(size_.height) + ")"
-                                : "PBM data holds a byte other than 0 or 1");
+        failData("data holds a byte other than 0, 1 or white space");
       if (c == '1')
         row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
-  } else if (in_.read(row, bytes) != bytes) {
-    throw ToolError(in_.path(), ERR_BAD_DATA,
-                    "PBM data ends early (row " + std::to_string(rowsRead_) +
-                        " of " + std::to_string(size_.height) + ")");
+  } else {
+    memset(row, 0, bytes);
+    uint32_t s[4] = {0, 0, 0, maxval_};
+    for (int32_t x = 0; x < size_.width; ++x) {
+      for (uint32_t k = 0; k < depth_; ++k) {
+        const uint32_t v = readSample();
+        if (k < colours_)
+          s[k] = v;
+        else if (alpha_ && k == colours_)
+          s[3] = v;
+      }
+      const bool black = colours_ == 1
+                             ? isBlackPixel(s[0], s[0], s[0], s[3], maxval_)
+                             : isBlackPixel(s[0], s[1], s[2], s[3], maxval_);
+      if (black)
+        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
   }
   clearPadding(row, size_.width);
   ++rowsRead_;

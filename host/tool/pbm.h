@@ -1,6 +1,16 @@
-// Portable bitmaps: P1 (ASCII digits) and P4 (packed bits) in, P4 out.
-// In PBM 1 is black, the leftmost pixel in the most significant bit, each
-// row padded to whole bytes: the tool's own row layout.
+// The netpbm family in, PBM (P4) out.
+//
+// In: PBM (P1 plain digits, P4 packed bits), PGM (P2, P5), PPM (P3, P6) and
+// PAM (P7), any maxval from 1 to 65535 (raw samples above 255 take two
+// bytes, most significant first). Grey and colour pixels go black by the
+// luminance rule of luminance.h, with full scale = maxval. PAM tuple types:
+// BLACKANDWHITE (maxval 1, 0 = black: the reverse of PBM), GRAYSCALE, RGB,
+// and each with _ALPHA, composited over white; planes beyond those are
+// ignored. A sample above maxval is refused, as netpbm refuses it.
+// PbmSource reads the whole family: the name stays from when it read PBM
+// alone, and the tool hands it every netpbm file.
+// Out: P4. In PBM 1 is black, the leftmost pixel in the most significant
+// bit, each row padded to whole bytes: the tool's own row layout.
 #ifndef XBM_HOST_TOOL_PBM_H
 #define XBM_HOST_TOOL_PBM_H
 
@@ -18,12 +28,24 @@ public:
 
 private:
   [[noreturn]] void fail(const std::string &what) const;
-  int32_t readNumber(const char *what, int &terminator);
-  int skipSpaceAndComments();
+  [[noreturn]] void failData(const std::string &what) const;
+  [[noreturn]] void endsEarly() const;
+  int nextChar();
+  int skipSpace();
+  uint32_t readNumber(const char *what, uint32_t limit, int &terminator);
+  void readPnmHeader();
+  void readPamHeader();
+  bool readPamLine(std::string &line);
+  uint32_t readSample();
 
   KernelInput in_;
   ImageSize size_;
-  bool plain_ = false; // P1
+  char kind_ = 0;         // the signature's digit, '1' to '7'
+  const char *name_ = ""; // "PBM", "PGM", "PPM" or "PAM", for messages
+  uint32_t maxval_ = 1;
+  uint32_t depth_ = 1;   // samples per pixel in the file
+  uint32_t colours_ = 1; // 1: grey, 3: RGB
+  bool alpha_ = false;   // the sample after the colour is opacity
   int32_t rowsRead_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 #include <setjmp.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <exception>
@@ -9,6 +10,7 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
+#include "host/tool/luminance.h"
 
 // libpng reports errors by longjmp. Every call into it runs inside
 // guarded(), whose setjmp catches that jump; the code between holds no
@@ -39,28 +41,42 @@ template <typename F> bool guarded(png_structp png, F &&body) {
   return true;
 }
 
-// Black when the luminance, composited over white, is below half scale.
-bool isBlack(unsigned r, unsigned g, unsigned b, unsigned a) {
-  const uint64_t y = 299u * r + 587u * g + 114u * b;  // 0 to 255000
-  const uint64_t over = y * a + 255000u * (255u - a); // times 255
-  return 2 * over < 255000u * 255u;
-}
+// Ancillary chunks but tRNS: the luminance rule uses none of them.
+const png_byte kUnusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0"
+                                 "oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0sPLT\0sRGB\0"
+                                 "tEXt\0tIME\0zTXt";
+constexpr int kUnusedChunkCount = sizeof(kUnusedChunks) / 5;
+
+// Widest PNG read: its decoded rows (libpng holds two, the tool one) stay
+// within 128 MiB each at 8 bytes a pixel.
+constexpr png_uint_32 kMaxWidth = png_uint_32(1) << 24;
+// Interlaced images arrive in passes over the whole image, so the tool
+// holds them whole as its own rows, one bit a pixel: up to 128 MiB of rows
+// (32768 x 32768 pixels).
+constexpr uint64_t kMaxInterlacedBytes = uint64_t(1) << 27;
 
 } // namespace
 
 struct PngSource::State {
   explicit State(KernelInput &&input) : in(std::move(input)) {}
-  ~State() { png_destroy_read_struct(&png, &info, nullptr); }
+  ~State() {
+    png_destroy_read_struct(&png, &info, nullptr);
+    free(image);
+  }
 
   KernelInput in;
   Messages messages;
   png_structp png = nullptr;
   png_infop info = nullptr;
+  ImageSize size;
   int channels = 0;
+  bool wide = false;    // 16-bit samples, most significant byte first
+  bool palette = false; // one palette index a byte
+  int paletteSize = 0;
+  bool paletteBlack[256] = {};
   bool interlaced = false;
-  std::vector<png_byte> pixels; // one row, or the whole interlaced image
-  std::vector<png_bytep> rows;  // interlaced: row pointers into pixels
-  size_t stride = 0;
+  std::vector<png_byte> pixels; // one decoded row (interlaced: of a pass)
+  uint8_t *image = nullptr;     // interlaced: every row, as the tool's rows
   int32_t nextRow = 0;
 
   [[noreturn]] void fail(int32_t code, const std::string &fallback) {
@@ -70,6 +86,51 @@ struct PngSource::State {
                     messages.error.empty() ? fallback
                                            : "PNG: " + messages.error);
   }
+  void readPixels() {
+    png_bytep into = pixels.data();
+    if (!guarded(png, [&] { png_read_row(png, into, nullptr); }))
+      fail(ERR_BAD_DATA, "PNG data is damaged");
+  }
+  uint32_t sample(size_t index) const {
+    const png_byte *p = pixels.data() + (wide ? 2 * index : index);
+    return wide ? uint32_t(p[0]) << 8 | p[1] : p[0];
+  }
+  // Pixel `x` of the decoded row.
+  bool black(size_t x) const {
+    if (palette) {
+      const png_byte index = pixels[x];
+      if (index >= paletteSize)
+        throw ToolError(in.path(), ERR_BAD_DATA,
+                        "PNG row " + std::to_string(nextRow) +
+                            " has palette index " + std::to_string(index) +
+                            ", beyond the " + std::to_string(paletteSize) +
+                            " colours");
+      return paletteBlack[index];
+    }
+    const uint32_t full = wide ? 65535 : 255;
+    const size_t at = x * static_cast<size_t>(channels);
+    switch (channels) {
+    case 1:
+      return isBlackPixel(sample(at), sample(at), sample(at), full, full);
+    case 2:
+      return isBlackPixel(sample(at), sample(at), sample(at), sample(at + 1),
+                          full);
+    case 3:
+      return isBlackPixel(sample(at), sample(at + 1), sample(at + 2), full,
+                          full);
+    default:
+      return isBlackPixel(sample(at), sample(at + 1), sample(at + 2),
+                          sample(at + 3), full);
+    }
+  }
+  // After the last row: the rest of the file up to IEND, so that an image
+  // cut short after its rows fails as one cut within them does.
+  void readEnd() {
+    if (!guarded(png, [&] { png_read_end(png, nullptr); }))
+      fail(ERR_BAD_DATA, "PNG data is damaged");
+  }
+  void readPalette();
+  void readInterlaced();
 };
 
 namespace {
@@ -89,6 +150,60 @@ void readBytes(png_structp png, png_bytep data, size_t length) {
 }
 } // namespace
 
+// Palette images are read as indices, one a byte, each looked up in a table
+// of black and white made from the palette and its transparency; an index
+// beyond the palette is refused (libpng would expand it to black).
+void PngSource::State::readPalette() {
+  png_colorp colours = nullptr;
+  int count = 0;
+  png_bytep alphas = nullptr;
+  int alphaCount = 0;
+  png_color_16p grey = nullptr;
+  png_get_PLTE(png, info, &colours, &count);
+  if (png_get_valid(png, info, PNG_INFO_tRNS))
+    png_get_tRNS(png, info, &alphas, &alphaCount, &grey);
+  paletteSize = colours != nullptr && count > 0 ? count : 0;
+  if (paletteSize > 256)
+    paletteSize = 256;
+  for (int i = 0; i < paletteSize; ++i) {
+    const unsigned a = alphas != nullptr && i < alphaCount ? alphas[i] : 255;
+    paletteBlack[i] =
+        isBlackPixel(colours[i].red, colours[i].green, colours[i].blue, a, 255);
+  }
+}
+
+// Reads the seven passes of an interlaced image into `image`, each pass row
+// decoded on its own and its pixels put in their places.
+void PngSource::State::readInterlaced() {
+  const size_t stride = rowBytes(size.width);
+  image = static_cast<uint8_t *>(
+      calloc(static_cast<size_t>(size.height) * stride, 1));
+  if (image == nullptr)
+    throw ToolError(in.path(), ERR_NO_MEMORY,
+                    "no memory to hold the interlaced image");
+  const png_uint_32 width = static_cast<png_uint_32>(size.width);
+  const png_uint_32 height = static_cast<png_uint_32>(size.height);
+  for (int pass = 0; pass < 7; ++pass) {
+    const png_uint_32 columns = PNG_PASS_COLS(width, pass);
+    const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
+    if (columns == 0 || rows == 0)
+      continue; // libpng skips empty passes
+    for (png_uint_32 r = 0; r < rows; ++r) {
+      const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
+      nextRow = static_cast<int32_t>(y);
+      readPixels();
+      uint8_t *row = image + static_cast<size_t>(y) * stride;
+      for (png_uint_32 c = 0; c < columns; ++c)
+        if (black(c)) {
+          const png_uint_32 x = PNG_COL_FROM_PASS_COL(c, pass);
+          row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        }
+    }
+  }
+  readEnd();
+  nextRow = 0;
+}
+
 PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
   State &s = *state_;
   const std::string &path = s.in.path();
@@ -103,79 +218,82 @@ PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
   if (s.info == nullptr)
     throw ToolError(path, ERR_NO_MEMORY);
   png_uint_32 width = 0, height = 0;
-  int passes = 1;
-  const bool ok = guarded(s.png, [&] {
+  int colourType = 0, interlace = 0;
+  bool ok = guarded(s.png, [&] {
     png_set_read_fn(s.png, &s, readBytes);
     png_set_sig_bytes(s.png, 8);
     png_set_user_limits(s.png, kMaxDimension, kMaxDimension);
+    // Text, colour-space and other chunks the pixels do not need are passed
+    // over unread: libpng would otherwise allocate the length a chunk
+    // declares (up to 2 GiB) before finding that the file holds less.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kUnusedChunks,
+                                kUnusedChunkCount);
     png_read_info(s.png, s.info);
-    // Whatever the colour type and depth: 8-bit grey, grey + alpha, RGB or
-    // RGBA (palette and low depths expanded, tRNS made alpha, 16 bits cut
-    // to their high byte, which keeps the half-scale threshold exact).
-    png_set_expand(s.png);
-    png_set_strip_16(s.png);
-    passes = png_set_interlace_handling(s.png);
-    png_read_update_info(s.png, s.info);
     width = png_get_image_width(s.png, s.info);
     height = png_get_image_height(s.png, s.info);
-    s.channels = png_get_channels(s.png, s.info);
-    s.stride = png_get_rowbytes(s.png, s.info);
+    colourType = png_get_color_type(s.png, s.info);
+    interlace = png_get_interlace_type(s.png, s.info);
   });
   if (!ok)
     s.fail(ERR_INVALID_FORMAT, "not a PNG image this tool can read");
+  // Checked before libpng sizes its row buffers.
+  if (width > kMaxWidth)
+    throw ToolError(path, ERR_INVALID_FORMAT,
+                    "PNG " + std::to_string(width) +
+                        " pixels wide: this tool reads PNG up to " +
+                        std::to_string(kMaxWidth) + " pixels wide");
+  s.interlaced = interlace != PNG_INTERLACE_NONE;
+  if (s.interlaced && rowBytes(static_cast<int32_t>(width)) * uint64_t(height) >
+                          kMaxInterlacedBytes)
+    throw ToolError(path, ERR_INVALID_FORMAT,
+                    "interlaced PNG of " + std::to_string(width) + " x " +
+                        std::to_string(height) +
+                        " pixels: this tool holds interlaced images whole, "
+                        "one bit a pixel, up to " +
+                        std::to_string(kMaxInterlacedBytes) + " bytes");
+  s.palette = colourType == PNG_COLOR_TYPE_PALETTE;
+  ok = guarded(s.png, [&] {
+    // Whatever the colour type and depth: palette indices one a byte, or
+    // grey, grey + alpha, RGB or RGBA of 8 or 16 bits (low depths expanded,
+    // tRNS made alpha). Interlaced passes are read one by one, not merged.
+    if (s.palette)
+      png_set_packing(s.png);
+    else
+      png_set_expand(s.png);
+    png_read_update_info(s.png, s.info);
+    s.channels = png_get_channels(s.png, s.info);
+    s.wide = png_get_bit_depth(s.png, s.info) == 16;
+    s.pixels.resize(png_get_rowbytes(s.png, s.info));
+  });
+  if (!ok)
+    s.fail(ERR_INVALID_FORMAT, "not a PNG image this tool can read");
+  if (s.palette)
+    s.readPalette();
   size_.width = static_cast<int32_t>(width);
   size_.height = static_cast<int32_t>(height);
-  s.interlaced = passes > 1;
-  if (!s.interlaced) {
-    s.pixels.resize(s.stride);
-    return;
-  }
-  // Interlaced: the passes fill the whole image before any row is complete.
-  const uint64_t total = static_cast<uint64_t>(s.stride) * height;
-  if (total > SIZE_MAX / 2)
-    throw ToolError(path, ERR_NO_MEMORY, "interlaced PNG too large to hold");
-  s.pixels.resize(static_cast<size_t>(total));
-  s.rows.resize(height);
-  for (png_uint_32 y = 0; y < height; ++y)
-    s.rows[y] = s.pixels.data() + static_cast<size_t>(y) * s.stride;
-  if (!guarded(s.png, [&] { png_read_image(s.png, s.rows.data()); }))
-    s.fail(ERR_BAD_DATA, "PNG data is damaged");
+  s.size = size_;
 }
 
 PngSource::~PngSource() = default;
 
 void PngSource::readRow(uint8_t *row) {
   State &s = *state_;
-  png_bytep pixels = nullptr;
+  const size_t bytes = rowBytes(size_.width);
   if (s.interlaced) {
-    pixels = s.rows[static_cast<size_t>(s.nextRow)];
-  } else {
-    pixels = s.pixels.data();
-    if (!guarded(s.png, [&] { png_read_row(s.png, pixels, nullptr); }))
-      s.fail(ERR_BAD_DATA, "PNG data is damaged");
+    if (s.image == nullptr)
+      s.readInterlaced();
+    memcpy(row, s.image + static_cast<size_t>(s.nextRow) * bytes, bytes);
+    ++s.nextRow;
+    return;
   }
-  ++s.nextRow;
-  memset(row, 0, rowBytes(size_.width));
-  for (int32_t x = 0; x < size_.width; ++x) {
-    const png_byte *p = pixels + static_cast<size_t>(x) * s.channels;
-    bool black = false;
-    switch (s.channels) {
-    case 1:
-      black = isBlack(p[0], p[0], p[0], 255);
-      break;
-    case 2:
-      black = isBlack(p[0], p[0], p[0], p[1]);
-      break;
-    case 3:
-      black = isBlack(p[0], p[1], p[2], 255);
-      break;
-    default:
-      black = isBlack(p[0], p[1], p[2], p[3]);
-      break;
-    }
-    if (black)
+  s.readPixels();
+  memset(row, 0, bytes);
+  for (int32_t x = 0; x < size_.width; ++x)
+    if (s.black(static_cast<size_t>(x)))
       row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-  }
+  if (++s.nextRow == size_.height)
+    s.readEnd();
 }
 
 struct PngSink::State {

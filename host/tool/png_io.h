@@ -1,10 +1,12 @@
 // PNG through libpng, one row at a time.
 //
-// In: any bit depth and colour type. A pixel is black when its luminance
-// (0.299 R + 0.587 G + 0.114 B, after compositing over white by its alpha)
-// is below half of full scale; so a fully transparent pixel is white. Gamma
-// and colour-space chunks are not applied. Interlaced images are the one
-// case that is read whole, since their rows arrive in passes.
+// In: any bit depth and colour type. A pixel is black by the luminance rule
+// of luminance.h (full scale 255, or 65535 for 16-bit samples), composited
+// over white by its alpha; so a fully transparent pixel is white. Gamma
+// and colour-space chunks are not applied. A palette index beyond the
+// palette is refused. Images wider than 2^24 pixels are refused, and so are
+// interlaced ones above 128 MiB at one bit a pixel (rows padded to bytes):
+// their rows arrive in passes, so they are the one case held whole.
 // Out: a 1-bit greyscale image (PNG 0 is black), not interlaced.
 #ifndef XBM_HOST_TOOL_PNG_IO_H
 #define XBM_HOST_TOOL_PNG_IO_H

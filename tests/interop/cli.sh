@@ -130,7 +130,7 @@ run convert --from xbm img.pbm out.pbm
 check "--from xbm: read by the filter, whatever the content" has err.txt "img.pbm: ERR_"
 check "--from xbm: the filter's own words" test "$(grep -c 'no PNG or netpbm' err.txt)" -eq 0
 run convert --from pbm smiley out.pbm
-check "--from pbm: read as netpbm" has err.txt "smiley: ERR_INVALID_FORMAT (-9): not a PBM image"
+check "--from pbm: read as netpbm" has err.txt "smiley: ERR_INVALID_FORMAT (-9): not a netpbm image"
 run convert --from PAM img-as.xbm out.pbm
 check "--from pam: the netpbm reader" cmp -s out.pbm <(pamtopnm img.pbm)
 run convert missing out.pbm

@@ -11,12 +11,14 @@ cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >build/fuzz.configure.l
 cmake --build build/fuzz -j 2 >build/fuzz.build.log 2>&1 ||
   { tail -n 60 build/fuzz.build.log; exit 1; }
 failed=0
-for t in load save text; do
+for t in load save text netpbm png; do
   work=build/fuzz/short/$t
   rm -rf "$work"
   mkdir -p "$work"
   cp fuzz/corpus/$t/* "$work"/
-  if build/fuzz/fuzz_$t -max_total_time="$seconds" -timeout=10 \
+  dict=()
+  [ -f fuzz/$t.dict ] && dict=(-dict=fuzz/$t.dict)
+  if build/fuzz/fuzz_$t "${dict[@]}" -malloc_limit_mb=512 -max_total_time="$seconds" -timeout=10 \
     -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="build/fuzz/short/$t-" "$work" >"$work.log" 2>&1; then
     echo "fuzz_$t: $(grep -o 'stat::number_of_executed_units: [0-9]*' "$work.log" | grep -o '[0-9]*$') executions in $seconds s, no finding"
