@@ -24,6 +24,7 @@
 #include "fuzz/fuzz_kernel.h"
 #include "host/tool/errors.h"
 #include "host/tool/image.h"
+#include "host/tool/kernel_stream.h"
 
 namespace reader_harness {
 
@@ -130,13 +131,13 @@ Outcome check(const char *name, const uint8_t *data, size_t size, Open open,
   return whole;
 }
 
-// The whole check of a reader class that opens a file by its name.
+// The whole check of a reader class over a file opened by its name.
 template <typename Source>
 Outcome checkSource(const char *name, const uint8_t *data, size_t size) {
   return check(
       name, data, size,
       [](const char *file) {
-        return std::unique_ptr<RowSource>(new Source(file));
+        return std::unique_ptr<RowSource>(new Source(KernelInput(file)));
       },
       withinLimits);
 }
