@@ -23,10 +23,13 @@ find "$build" -name '*.gcda' -delete
 (cd "$build" && ctest -R '^(unit_tests|api_tests)$' --output-on-failure -j 1)
 # Branches only where the source has code of its own: not the ones the
 # compiler adds for exceptions, which the filter does not use.
-# (CMake's compiler checks leave instrumented objects of their own.)
+# (CMake's compiler checks leave instrumented objects of their own.) The
+# counts are looked for in this build alone: other builds under build/ hold
+# counts of their own, and Wine's prefix a link to the root of the disk.
 report=(gcovr --root . --object-directory "$build" --filter 'filter/'
   --filter 'kernel/' --filter 'xbm/' --exclude-unreachable-branches
-  --exclude-throw-branches --exclude-directories "$build/CMakeFiles/[0-9]")
+  --exclude-throw-branches --exclude-directories "$build/CMakeFiles/[0-9]"
+  "$build")
 echo "--- branches by file (missing: lines with a branch not taken)"
 "${report[@]}" --branches
 echo "--- lines by file"
