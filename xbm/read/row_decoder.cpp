@@ -5,9 +5,14 @@
 // the leftmost pixel is an element's least significant bit, in the host's
 // row it is a byte's most significant bit, so every byte is bit-reversed.
 //
-// The decoder works on one text line at a time (see line_reader.h). A row
-// may end in the middle of a line; the file is then put back right after the
-// comma that followed the row's last value, so the next row starts there.
+// The decoder works on one text line at a time (see line_reader.h), in
+// place in the reader's block (block_reader.h): a line is found by the line
+// reader's rules, its end marked with a NUL while it is decoded and put
+// back after. A row may end in the middle of a line; the position is then
+// right after the comma that followed the row's last value, so the next row
+// starts there, and the next row's line ends where this one did unless
+// nothing but blanks stand before that line end (then it is a leading line
+// end of the next line), so the end found once serves every row of the line.
 // Anything that is not a literal (a comment, a brace, a stray word) is
 // passed over up to the next comma.
 #include "xbm/read/row_decoder.h"
@@ -18,6 +23,7 @@
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/line_reader.h"
 #include "xbm/read/parse_long.h"
 
@@ -126,11 +132,65 @@ __attribute__((noinline, cold)) const char *parseLiteral(const char *start,
   return end;
 }
 
+// Finds the line from the reader's position by the line reader's rules,
+// noting what it learns for the rows after it. Its characters are
+// block[at, *lineEnd); what it consumes ends at *next.
+__attribute__((noinline)) int32_t findLine(XbmReader *reader, int32_t *lineEnd,
+                                           int32_t *next) {
+  int32_t n = reader->fill(kLineBufferSize - 1);
+  if (XBM_UNLIKELY(n < 0))
+    return n;
+  if (n > kLineBufferSize - 1)
+    n = kLineBufferSize - 1;
+  if (XBM_UNLIKELY(n == 0))
+    return ERR_BAD_DATA;
+  const int32_t at = reader->at;
+  XbmLineExtent line;
+  const int32_t result =
+      xbmFindLine(reader->block + at, n, n == kLineBufferSize - 1, &line);
+  if (XBM_UNLIKELY(result != RESULT_OK))
+    return result;
+  // File positions are 32-bit: a line that would end beyond them cannot be
+  // positioned after.
+  if (XBM_UNLIKELY(reader->offsetAt(at) + line.consumed > INT32_MAX))
+    return ERR_FILE_SEEK;
+  *lineEnd = at + line.length;
+  *next = at + line.consumed;
+  if (line.terminated) {
+    reader->lineVisible = at + line.visible;
+    reader->lineEnd = at + line.length;
+  } else {
+    reader->lineVisible = reader->lineEnd = -1;
+  }
+  return RESULT_OK;
+}
+
+// The line from the reader's position. A position after the first visible
+// character of the last line found and up to its line end starts a line
+// that ends at that same line end, when a visible character stands before
+// it: nothing between is a line end or a bad byte, and it is within a
+// line's length.
+inline int32_t nextLine(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
+  const int32_t at = reader->at;
+  if (at > reader->lineVisible && at <= reader->lineEnd) {
+    const char *p = reader->block + at;
+    const char *end = reader->block + reader->lineEnd;
+    while (p < end && (*p == ' ' || *p == '\t'))
+      ++p;
+    if (p < end) {
+      *lineEnd = reader->lineEnd;
+      *next = reader->lineEnd + 1;
+      return RESULT_OK;
+    }
+  }
+  return findLine(reader, lineEnd, next);
+}
+
 } // namespace
 
-// Everything the loop calls is inlined into it (the line reader among them),
-// so that its state stays in registers across the kernel calls.
-__attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
+// Everything the loop calls is inlined into it, so that its state stays in
+// registers from row to row.
+__attribute__((flatten)) int32_t xbmReadRow(XbmReader *reader,
                                             const XbmHeader *header,
                                             uint8_t *row, int32_t rowBytes,
                                             uint8_t elementWidth) {
@@ -143,20 +203,20 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
   if (rowBytes == 0)
     return RESULT_OK;
 
-  char line[kLineBufferSize];
   int32_t e = 0; // the next byte of the row
   // One line per round; a row may take many lines, or end inside one.
   for (;;) {
-    const int32_t lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-    if (XBM_UNLIKELY(lineStart < 0))
-      return clearRest(row, e, rowBytes, ERR_FILE_SEEK);
-    const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
+    int32_t lineEnd, next;
+    const int32_t result = nextLine(reader, &lineEnd, &next);
     if (XBM_UNLIKELY(result != RESULT_OK))
       return clearRest(row, e, rowBytes, result);
+    char *block = reader->block;
+    const char saved = block[lineEnd];
+    block[lineEnd] = '\0';
 
     // The line used up, as nothing that is no literal and has no comma,
     // sends the decoder on to the next line.
-    for (const char *cursor = line; *cursor != '\0';) {
+    for (const char *cursor = block + reader->at; *cursor != '\0';) {
       const char *start = cursor;
       int32_t value;
       const char *end = parseShortHex(start, &value);
@@ -180,22 +240,19 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
         row[e + 1] = kReversed.bytes[bits >> 8];
       e += step;
       if (e >= rowBytes) {
-        // A last value with no comma after it in the line leaves the file
-        // after the line. Otherwise the row ended in the middle of the line:
-        // the next row starts right after that comma.
-        if (comma == nullptr)
-          return RESULT_OK;
-        const int64_t next =
-            static_cast<int64_t>(lineStart) + (comma + 1 - line);
-        if (XBM_UNLIKELY(next > INT32_MAX ||
-                         FileSeek(handle, static_cast<int32_t>(next),
-                                  KERNEL_SEEK_SET) != next))
-          return ERR_FILE_SEEK;
+        // A last value with no comma after it in the line leaves the
+        // position after the line. Otherwise the row ended in the middle of
+        // the line: the next row starts right after that comma.
+        block[lineEnd] = saved;
+        reader->at =
+            comma == nullptr ? next : static_cast<int32_t>(comma + 1 - block);
         return RESULT_OK;
       }
       if (comma == nullptr)
         break;
       cursor = comma + 1;
     }
+    block[lineEnd] = saved;
+    reader->at = next;
   }
 }

@@ -4,8 +4,7 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "kernel/guards.h"
-#include "xbm/write/header_writer.h"
+#include "xbm/write/block_writer.h"
 
 namespace {
 
@@ -22,34 +21,6 @@ uint8_t reverseBits(uint8_t b) {
   return b;
 }
 
-// Text staged for the file, written when full and at the end of the row.
-class Staging {
-public:
-  Staging(int32_t handle, unsigned char *buffer)
-      : handle_(handle), buffer_(buffer) {}
-
-  uint32_t length() const { return length_; }
-  uint32_t room() const { return kXbmStagingSize - length_; }
-  unsigned char *end() { return buffer_ + length_; }
-  void append(unsigned char c) { buffer_[length_++] = c; }
-  void grow(uint32_t n) { length_ += n; }
-  void drop(uint32_t n) { length_ -= n; }
-
-  // Writes the staged bytes and starts afresh; false on a failed or short
-  // write.
-  bool flush() {
-    const uint32_t count = length_;
-    length_ = 0;
-    return count == 0 ||
-           FileWrite(handle_, buffer_, count) == static_cast<int32_t>(count);
-  }
-
-private:
-  int32_t handle_;
-  unsigned char *buffer_;
-  uint32_t length_ = 0;
-};
-
 constexpr char kHex[] = "0123456789abcdef";
 
 void putToken(unsigned char *out, uint8_t value) {
@@ -64,36 +35,45 @@ void putToken(unsigned char *out, uint8_t value) {
 
 } // namespace
 
-int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row,
-                    int32_t rowBytes, int32_t last) {
+int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
+                    const uint8_t *row, int32_t rowBytes, int32_t last) {
   if (header == nullptr)
     return ERR_BAD_BUFFER;
   const uint8_t mask = header->invert != 0 ? 0xFF : 0x00;
-  KernelBuffer buffer(kXbmStagingSize);
-  if (!buffer.ok())
-    return ERR_NO_MEMORY;
   const int32_t needed = xbmRowBytes(header->width);
   if (rowBytes < needed || (needed > 0 && row == nullptr))
     return ERR_BAD_BUFFER;
 
-  Staging staging(handle, buffer.bytes());
-  staging.append('\n');
-  for (int32_t i = 0; i < needed; ++i) {
-    if (staging.room() < kTokenLength && !staging.flush())
-      return ERR_FILE_WRITE;
-    putToken(staging.end(), static_cast<uint8_t>(reverseBits(row[i]) ^ mask));
-    staging.grow(kTokenLength);
+  if (writer->room() < 1 && !writer->flush())
+    return ERR_FILE_WRITE;
+  writer->block[writer->length++] = '\n';
+  // As many tokens at a time as the block has room for.
+  for (int32_t i = 0; i < needed;) {
+    uint32_t fit = writer->room() / kTokenLength;
+    if (fit == 0) {
+      if (!writer->flush())
+        return ERR_FILE_WRITE;
+      fit = writer->room() / kTokenLength;
+    }
+    const int32_t stop = needed - i < static_cast<int64_t>(fit)
+                             ? needed
+                             : i + static_cast<int32_t>(fit);
+    unsigned char *out = writer->tail();
+    for (; i < stop; ++i, out += kTokenLength)
+      putToken(out, static_cast<uint8_t>(reverseBits(row[i]) ^ mask));
+    writer->length = static_cast<uint32_t>(out - writer->block);
   }
 
   if (last != 0) {
     // The closing text replaces the last staged character: the final comma,
-    // or the LF of a row without bytes. Without room for it, the text
-    // before that character goes out first; the character itself never.
-    staging.drop(1);
-    if (staging.room() < kClosingLength && !staging.flush())
+    // or the LF of a row without bytes, both staged by this call. Without
+    // room for it, the text before that character goes out first; the
+    // character itself never.
+    --writer->length;
+    if (writer->room() < kClosingLength && !writer->flush())
       return ERR_FILE_WRITE;
-    memcpy(staging.end(), kClosing, kClosingLength);
-    staging.grow(kClosingLength);
+    memcpy(writer->tail(), kClosing, kClosingLength);
+    writer->length += kClosingLength;
   }
-  return staging.flush() ? RESULT_OK : ERR_FILE_WRITE;
+  return RESULT_OK;
 }
