@@ -16,7 +16,7 @@ constexpr int64_t kMaxPosition = INT32_MAX;
 
 XbmReader::XbmReader(int32_t fileHandle, int32_t position)
     : handle(fileHandle),
-      block(static_cast<char *>(MemAlloc(kXbmReadCarry + kXbmBlockSize + 1))) {
+      block(static_cast<char *>(MemAlloc(kXbmReadCarry + kXbmBlockSize + kXbmReadSlack))) {
   forget();
   if (position >= 0) {
     known = true;
@@ -34,7 +34,7 @@ void XbmReader::forget() {
   origin = 0;
   begin = end = at = kXbmReadCarry;
   if (block != nullptr)
-    block[end] = '\0';
+    memset(block + end, 0, kXbmReadSlack);
   known = false;
   endOfFile = false;
   kernelAt = -1;
@@ -85,7 +85,7 @@ int32_t XbmReader::fill(int32_t count) {
   origin += at - (kXbmReadCarry - carried);
   begin = at = kXbmReadCarry - carried;
   end = kXbmReadCarry;
-  block[end] = '\0';
+  memset(block + end, 0, kXbmReadSlack);
   lineVisible = lineEnd = -1;
 
   const int64_t next = origin + kXbmReadCarry;
@@ -103,7 +103,7 @@ int32_t XbmReader::fill(int32_t count) {
     return ERR_FILE_READ;
   }
   end = kXbmReadCarry + n;
-  block[end] = '\0';
+  memset(block + end, 0, kXbmReadSlack);
   kernelAt = next + n;
   endOfFile = n < kXbmBlockSize;
   return end - at;

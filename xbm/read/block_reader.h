@@ -10,7 +10,8 @@
 //
 // The block keeps room before the bytes read for the unread end of the
 // previous block, so that a refill leaves the text from the position on in
-// one piece, and a NUL after the last byte read.
+// one piece, and NULs after the last byte read, so that a scan may look at a
+// word at a time without running off the block.
 #ifndef XBM_READ_BLOCK_READER_H
 #define XBM_READ_BLOCK_READER_H
 
@@ -20,6 +21,8 @@
 
 // Room before the bytes read: a line is at most this many bytes less one.
 constexpr int32_t kXbmReadCarry = 256;
+// NULs after the bytes read: the widest look ahead of a scan.
+constexpr int32_t kXbmReadSlack = 16;
 
 struct XbmReader {
   // `position`: the file's position when the caller knows it (0 for a file
@@ -56,9 +59,9 @@ struct XbmReader {
   int32_t available() const { return end - at; }
 
   int32_t handle;
-  char *block; // kXbmReadCarry + kXbmBlockSize + 1 bytes
+  char *block; // kXbmReadCarry + kXbmBlockSize + kXbmReadSlack bytes
   // block[i] holds the file's byte at origin + i for begin <= i < end, and
-  // block[end] is NUL.
+  // the kXbmReadSlack bytes from block[end] on are NUL.
   int64_t origin;
   int32_t begin;
   int32_t end;
