@@ -5,7 +5,7 @@
 
 XbmWriter::XbmWriter(int32_t fileHandle)
     : handle(fileHandle),
-      block(static_cast<unsigned char *>(MemAlloc(kXbmBlockSize))) {}
+      block(static_cast<unsigned char *>(MemAlloc(kXbmBlockSize + kXbmWriteSlack))) {}
 
 XbmWriter::~XbmWriter() {
   if (block != nullptr)

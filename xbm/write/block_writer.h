@@ -13,6 +13,9 @@
 
 #include "kernel/block_size.h"
 
+// Bytes after the block a store of a word may reach.
+constexpr uint32_t kXbmWriteSlack = 8;
+
 struct XbmWriter {
   explicit XbmWriter(int32_t fileHandle);
   ~XbmWriter();
@@ -30,7 +33,7 @@ struct XbmWriter {
   unsigned char *tail() { return block + length; }
 
   int32_t handle;
-  unsigned char *block; // kXbmBlockSize bytes
+  unsigned char *block; // kXbmBlockSize + kXbmWriteSlack bytes
   uint32_t length = 0;  // bytes staged
   bool failed = false;
 };

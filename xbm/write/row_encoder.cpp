@@ -14,7 +14,7 @@ constexpr uint32_t kTokenLength = 7;
 constexpr char kClosing[] = "}; \n";
 constexpr uint32_t kClosingLength = sizeof kClosing - 1;
 
-uint8_t reverseBits(uint8_t b) {
+constexpr uint8_t reverseBits(uint8_t b) {
   b = static_cast<uint8_t>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
   b = static_cast<uint8_t>((b & 0xCC) >> 2 | (b & 0x33) << 2);
   b = static_cast<uint8_t>((b & 0xAA) >> 1 | (b & 0x55) << 1);
@@ -23,14 +23,52 @@ uint8_t reverseBits(uint8_t b) {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-void putToken(unsigned char *out, uint8_t value) {
-  out[0] = ' ';
-  out[1] = '0';
-  out[2] = 'x';
-  out[3] = static_cast<unsigned char>(kHex[value >> 4]);
-  out[4] = static_cast<unsigned char>(kHex[value & 0x0F]);
-  out[5] = ' ';
-  out[6] = ',';
+// The token of every row byte, " 0x%02x ," of its bits reversed, as the
+// first seven bytes of a word (and a space): one load and one store a byte.
+// Inverting a byte before or after the reversal is the same, so an
+// inverted row takes the token of the inverted byte.
+struct TokenTable {
+  uint64_t of[256];
+  constexpr TokenTable() : of() {
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t v = reverseBits(static_cast<uint8_t>(b));
+      const unsigned char text[8] = {' ',
+                                     '0',
+                                     'x',
+                                     static_cast<unsigned char>(kHex[v >> 4]),
+                                     static_cast<unsigned char>(kHex[v & 0x0F]),
+                                     ' ',
+                                     ',',
+                                     ' '};
+      uint64_t word = 0;
+      for (int i = 7; i >= 0; --i)
+        word = word << 8 | text[i];
+      of[b] = word;
+    }
+  }
+};
+
+constexpr TokenTable kTokens;
+
+static_assert(kTokens.of[0x01] == 0x202c203038783020ull,
+              "the token of 01 is \" 0x80 ,\"");
+
+// Stages the tokens of row[from, to), for which the block has room (and a
+// byte more: each token is stored as a word, its eighth byte overwritten by
+// the next token or left unstaged).
+inline void stageTokens(XbmWriter *writer, const uint8_t *row, int32_t from,
+                        int32_t to, uint8_t mask) {
+  unsigned char *out = writer->tail();
+  for (int32_t i = from; i < to; ++i, out += kTokenLength) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    memcpy(out, &kTokens.of[row[i] ^ mask], sizeof(uint64_t));
+#else
+    const uint64_t word = kTokens.of[row[i] ^ mask];
+    for (uint32_t k = 0; k < kTokenLength; ++k)
+      out[k] = static_cast<unsigned char>(word >> (8 * k));
+#endif
+  }
+  writer->length = static_cast<uint32_t>(out - writer->block);
 }
 
 } // namespace
@@ -47,8 +85,14 @@ int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
   if (writer->room() < 1 && !writer->flush())
     return ERR_FILE_WRITE;
   writer->block[writer->length++] = '\n';
-  // As many tokens at a time as the block has room for.
-  for (int32_t i = 0; i < needed;) {
+  // As many tokens at a time as the block has room for: most rows fit
+  // whole.
+  int32_t i = 0;
+  if (static_cast<uint64_t>(needed) * kTokenLength <= writer->room()) {
+    stageTokens(writer, row, 0, needed, mask);
+    i = needed;
+  }
+  while (i < needed) {
     uint32_t fit = writer->room() / kTokenLength;
     if (fit == 0) {
       if (!writer->flush())
@@ -58,10 +102,8 @@ int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
     const int32_t stop = needed - i < static_cast<int64_t>(fit)
                              ? needed
                              : i + static_cast<int32_t>(fit);
-    unsigned char *out = writer->tail();
-    for (; i < stop; ++i, out += kTokenLength)
-      putToken(out, static_cast<uint8_t>(reverseBits(row[i]) ^ mask));
-    writer->length = static_cast<uint32_t>(out - writer->block);
+    stageTokens(writer, row, i, stop, mask);
+    i = stop;
   }
 
   if (last != 0) {
