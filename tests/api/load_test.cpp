@@ -338,6 +338,11 @@ TEST_F(LoadTest, KernelCallsOfAFileOfManyBlocksAreBounded) {
     ASSERT_EQ(load(file), RESULT_OK);
     EXPECT_EQ(rows(), expected);
     EXPECT_LE(tkLogCount(), file.size() / (16 * 1024) + 32);
+    // Blocks refilled from reads of a few bytes: the same rows.
+    reset(file);
+    tkSetReadLimit(7);
+    ASSERT_EQ(load(), RESULT_OK);
+    EXPECT_EQ(rows(), expected);
   }
 }
 
@@ -466,13 +471,15 @@ TEST_P(LoadFileCases, DeliversEveryRow) {
   EXPECT_EQ(flags(), expectedFlags);
 }
 
-TEST_P(LoadFileCases, SameRowsWhenTheKernelReadsThreeBytesAtATime) {
+TEST_P(LoadFileCases, SameRowsWhenTheKernelReadsOneOrThreeBytesAtATime) {
   const FileCase &c = GetParam();
-  setBitmap(c.width, c.height);
-  reset(c.file);
-  tkSetReadLimit(3);
-  ASSERT_EQ(load(), RESULT_OK);
-  EXPECT_EQ(rows(), c.rows);
+  for (uint32_t limit : {1u, 3u}) {
+    setBitmap(c.width, c.height);
+    reset(c.file);
+    tkSetReadLimit(limit);
+    ASSERT_EQ(load(), RESULT_OK) << limit;
+    EXPECT_EQ(rows(), c.rows) << limit;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFileCases, ::testing::ValuesIn(fileCases()),

@@ -125,6 +125,8 @@ TEST_F(SaveBytesTest, RowsAreWrittenABlockAtATime) {
     EXPECT_EQ(file.find(", }"), std::string::npos);
     const std::vector<int64_t> writes = writeCounts();
     EXPECT_LE(writes.size(), file.size() / (kXbmBlockSize - 6) + 1);
+    // Every kernel call of the save: one per 16 KiB of text and a few more.
+    EXPECT_LE(tkLogCount(), file.size() / (16 * 1024) + 32);
     for (size_t i = 0; i + 1 < writes.size(); ++i)
       EXPECT_GT(writes[i], kXbmBlockSize - 7) << "write " << i;
   }
