@@ -259,9 +259,11 @@ inline bool findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
 inline int32_t nextLine(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
   const int32_t at = reader->at;
   if (at > reader->lineVisible && at <= reader->lineEnd) {
+    // Before the line end only printable bytes and tabs stand: anything
+    // above a space is visible. Most rows start right at a value.
     const char *p = reader->block + at;
     const char *end = reader->block + reader->lineEnd;
-    while (p < end && (*p == ' ' || *p == '\t'))
+    while (p < end && static_cast<unsigned char>(*p) <= ' ')
       ++p;
     if (p < end) {
       *lineEnd = reader->lineEnd;
