@@ -15,8 +15,8 @@ constexpr int64_t kMaxPosition = INT32_MAX;
 } // namespace
 
 XbmReader::XbmReader(int32_t fileHandle, int32_t position)
-    : handle(fileHandle),
-      block(static_cast<char *>(MemAlloc(kXbmReadCarry + kXbmBlockSize + kXbmReadSlack))) {
+    : handle(fileHandle), block(static_cast<char *>(MemAlloc(
+                              kXbmReadCarry + kXbmBlockSize + kXbmReadSlack))) {
   forget();
   if (position >= 0) {
     known = true;

@@ -4,8 +4,8 @@
 #include "kernel/services.h"
 
 XbmWriter::XbmWriter(int32_t fileHandle)
-    : handle(fileHandle),
-      block(static_cast<unsigned char *>(MemAlloc(kXbmBlockSize + kXbmWriteSlack))) {}
+    : handle(fileHandle), block(static_cast<unsigned char *>(
+                              MemAlloc(kXbmBlockSize + kXbmWriteSlack))) {}
 
 XbmWriter::~XbmWriter() {
   if (block != nullptr)
