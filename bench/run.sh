@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Side-by-side benchmark of the xbm tool (XBM through the filter) against
 # the XBM peers Debian ships: netpbm's xbmtopbm and pbmtoxbm, libX11's
-# XReadBitmapFileData (tests/interop/xread_bitmap.c) and ImageMagick's convert.
+# XReadBitmapFileData (tests/interop/xread_bitmap.c), Pillow (python3-pil,
+# Image.open(f).load(), Python's start-up included) and ImageMagick's
+# convert. "syscalls" is the filter in a small host whose kernel makes one
+# system call per service (bench/syscall_host.cpp), loading with the rows
+# discarded and saving from a PBM: the whole process is timed.
 #
-#   bench/run.sh            the full run (about 10 minutes)
+#   bench/run.sh            the full run (about 20 minutes)
 #   bench/run.sh --quick    smaller images, 3 runs (about a minute)
-#   bench/run.sh --runs N   N runs of every measurement (default 5)
+#   bench/run.sh --runs N   N runs of every measurement (default 11)
 #   bench/run.sh --keep     keep the images in build/bench-data afterwards
 #
 # Every case runs every tool on the same input file, alternating tools run
@@ -22,7 +26,7 @@ data="$root/build/bench-data"
 build="$root/build/bench-release"
 
 quick=0
-runs=5
+runs=11
 keep=0
 while [ $# -gt 0 ]; do
   case $1 in
@@ -38,6 +42,9 @@ done
 for tool in xbmtopbm pbmtoxbm /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench/run.sh: $tool is missing (bash tests/install_deps.sh)" >&2; exit 1; }
 done
+# Debian's Python, where python3-pil is installed.
+python=/usr/bin/python3
+"$python" -c 'import PIL' 2>/dev/null || { echo "bench/run.sh: python3-pil is missing (bash tests/install_deps.sh)" >&2; exit 1; }
 magick=$(command -v convert-im6.q16 || command -v convert-im6 || true)
 
 echo "building the tool and the bench programs in build/bench-release ..." >&2
@@ -48,6 +55,7 @@ cmake --build "$build" -j 2 --target bench_programs >"$data.build.log" 2>&1 ||
 ours="$build/bin/xbm"
 gen="$build/bin/gen_pbm"
 xread="$build/bin/xread_bitmap_peer"
+syscalls="$build/bin/bench_syscall_host"
 
 mkdir -p "$data"
 cd "$data"
@@ -74,7 +82,7 @@ results="$data/results.txt"
 : >"$results"
 
 # run_once LABEL OUT COMMAND...: one timed run; appends "seconds rss_kb"
-# to LABEL's samples and notes the size of OUT.
+# to LABEL's samples and notes the size of OUT (removed first).
 run_once() {
   local label=$1 out=$2
   shift 2
@@ -89,7 +97,8 @@ run_once() {
   local rss
   rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' out/time.txt)
   echo "$t0 $t1 $rss" | awk '{printf "%.6f %d\n", $2 - $1, $3}' >>"out/$label.samples"
-  stat -c %s "$out" >"out/$label.size"
+  # (A load that writes nothing, rows discarded, has no size.)
+  stat -c %s "$out" >"out/$label.size" 2>/dev/null || echo 0 >"out/$label.size"
 }
 
 # measure GROUP IMAGE DIRECTION IN - PIXELS TOOL...: every TOOL
@@ -106,10 +115,13 @@ measure() {
       load:xbmtopbm) run_once xbmtopbm out/o.pbm sh -c 'exec xbmtopbm "$1" >"$2"' sh "$in" out/o.pbm ;;
       load:XReadBitmapFileData) run_once XReadBitmapFileData out/o.pbm "$xread" "$in" out/o.pbm ;;
       load:ImageMagick) run_once ImageMagick out/o.pbm "$magick" "$in" out/o.pbm ;;
+      load:syscalls) run_once syscalls out/none "$syscalls" load "$in" ;;
+      load:Pillow) run_once Pillow out/none "$python" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$in" ;;
       save:ours) run_once ours out/o.xbm "$ours" convert --no-progress "$in" out/o.xbm ;;
       save:pbmtoxbm) run_once pbmtoxbm out/o.xbm sh -c 'exec pbmtoxbm "$1" >"$2"' sh "$in" out/o.xbm ;;
       save:pbmtoxbm-x10) run_once pbmtoxbm-x10 out/o.xbm sh -c 'exec pbmtoxbm -x10 "$1" >"$2"' sh "$in" out/o.xbm ;;
       save:ImageMagick) run_once ImageMagick out/o.xbm "$magick" "$in" out/o.xbm ;;
+      save:syscalls) run_once syscalls out/o.xbm "$syscalls" save "$in" out/o.xbm ;;
       esac
     done
   done
@@ -145,12 +157,15 @@ xbm_bytes T$tall T$tall
 xbm_bytes D$wide D$wide
 xbm_bytes M$im M$im
 
-loadpeers=(ours xbmtopbm XReadBitmapFileData)
+loadpeers=(ours syscalls xbmtopbm XReadBitmapFileData Pillow)
+nopillow=(ours syscalls xbmtopbm XReadBitmapFileData)
 echo "load shapes ..." >&2
 measure shape "${square}x${square} random" load S$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
 measure shape "${square}x${square} mostly white" load W$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
-measure shape "${square}x${square} random, words" load X10$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
-measure shape "${square}x${square} random, ours" load O$square.xbm - "$(mpx "$square" "$square")" "${loadpeers[@]}"
+# Pillow reads neither 16-bit word arrays (a truncated image, it says) nor
+# the text this product writes (it does not recognise the file).
+measure shape "${square}x${square} random, words" load X10$square.xbm - "$(mpx "$square" "$square")" "${nopillow[@]}"
+measure shape "${square}x${square} random, ours" load O$square.xbm - "$(mpx "$square" "$square")" "${nopillow[@]}"
 measure shape "8x${tall} random" load T$tall.xbm - "$(mpx 8 "$tall")" "${loadpeers[@]}"
 measure shape "${wide}x8 random" load D$wide.xbm - "$(mpx "$wide" 8)" "${loadpeers[@]}"
 if [ -n "$magick" ]; then
@@ -158,7 +173,7 @@ if [ -n "$magick" ]; then
 fi
 
 echo "save shapes ..." >&2
-savepeers=(ours pbmtoxbm)
+savepeers=(ours syscalls pbmtoxbm)
 measure shape "${square}x${square} random" save S$square.pbm out/o.xbm "$(mpx "$square" "$square")" "${savepeers[@]}" pbmtoxbm-x10
 measure shape "${square}x${square} mostly white" save W$square.pbm out/o.xbm "$(mpx "$square" "$square")" "${savepeers[@]}"
 measure shape "8x${tall} random" save T$tall.pbm out/o.xbm "$(mpx 8 "$tall")" "${savepeers[@]}"

@@ -5,14 +5,17 @@
 #include "kernel/guards.h"
 #include "kernel/services.h"
 #include "xbm/read/ascii.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
 #include "xbm/read/image_size.h"
 #include "xbm/read/line_reader.h"
 
 namespace {
 
-// The sniff looks at this many bytes from the start of the file.
+// The sniff looks at this many bytes from the start of the file (one
+// block's read holds them: the block is larger).
 constexpr int32_t kSniffSize = 1024;
+static_assert(kSniffSize <= kXbmBlockSize, "the sniff's bytes fit a block");
 constexpr char kSniffDelimiters[] = " \t\n\r";
 
 // Whether the text starts like a DXF drawing: a "999" comment group, or a
@@ -31,24 +34,28 @@ bool startsLikeDxf(const char *text, const char *end) {
 
 } // namespace
 
-int32_t xbmIsDxf(const InfoRequest *request) {
-  KernelBuffer buffer(kSniffSize);
-  if (!buffer.ok())
-    return ERR_FAILURE;
-  const int32_t handle = host_records::infoFileHandle(request);
+int32_t xbmIsDxf(XbmReader *reader) {
   // Without the start of the file nothing can be examined: a DXF drawing
   // would pass for XBM text, so a failed seek fails the query. A failed
-  // read leaves no bytes to examine.
-  if (FileSeek(handle, 0, KERNEL_SEEK_SET) != 0)
+  // read leaves no bytes to examine (and the position where the kernel
+  // left it).
+  if (reader->seek(0) != RESULT_OK)
     return ERR_FILE_SEEK;
-  int32_t n = xbmReadFully(handle, buffer.bytes(), kSniffSize);
+  int32_t n = reader->fill(1);
+  if (n == ERR_FILE_SEEK)
+    return ERR_FILE_SEEK;
   if (n < 0)
     n = 0;
-  if (!startsLikeDxf(buffer.chars(), buffer.chars() + n))
+  if (n > kSniffSize)
+    n = kSniffSize;
+  const char *text = reader->block + reader->at;
+  if (!startsLikeDxf(text, text + n)) {
+    reader->at += n;
     return ERR_INVALID_FORMAT;
+  }
   // The host gets its file back at the start; when it cannot, it learns
   // that the position is unknown.
-  if (FileSeek(handle, 0, KERNEL_SEEK_SET) != 0)
+  if (reader->sync() != RESULT_OK)
     return ERR_FILE_SEEK;
   return 1;
 }
@@ -57,19 +64,24 @@ int32_t xbmInfo(InfoRequest *request) {
   FileInfo *info = host_records::infoFileInfo(request);
   if (info == nullptr)
     return ERR_BAD_BUFFER;
+  // The host's file is read through a block; its position is where the
+  // query leaves it once the reader syncs.
+  XbmReader reader(host_records::infoFileHandle(request), -1);
+  if (!reader.ok())
+    return ERR_NO_MEMORY;
 
-  const int32_t dxf = xbmIsDxf(request);
+  const int32_t dxf = xbmIsDxf(&reader);
   if (dxf == 1)
     return ERR_INVALID_FORMAT;
   if (dxf == ERR_FILE_SEEK)
     return ERR_FILE_SEEK;
 
   XbmHeader header;
-  const int32_t result =
-      xbmReadHeader(host_records::infoFileHandle(request), &header);
+  const int32_t result = xbmReadHeader(&reader, &header);
+  if (reader.sync() != RESULT_OK)
+    return ERR_FILE_SEEK;
   if (result != RESULT_OK)
     return result;
-
   const int32_t bitsPerPixel = 1;
   const int64_t size = xbmImageSize(bitsPerPixel, header.width, header.height);
   if (size < 0)

@@ -17,6 +17,7 @@
 #include "fuzz/fuzz_kernel.h"
 #include "fuzz/models.h"
 #include "tests/support/raw_records.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
 
 namespace {
@@ -161,7 +162,11 @@ void expectModelRows(const uint8_t *data, size_t size, const Outcome &out) {
   fuzz_kernel::putView(kName, data, size);
   const int32_t handle = fuzz_kernel::hostOpen(kName);
   XbmHeader header;
-  const int32_t read = xbmReadHeader(handle, &header);
+  int32_t read;
+  {
+    XbmReader reader(handle, -1);
+    read = reader.ok() ? xbmReadHeader(&reader, &header) : ERR_NO_MEMORY;
+  }
   fuzz_kernel::hostClose(handle);
   fuzz_kernel::expectClean("xbmReadHeader");
   if (read != RESULT_OK) {

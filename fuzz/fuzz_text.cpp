@@ -16,6 +16,7 @@
 #include "filter/result_codes.h"
 #include "fuzz/fuzz_kernel.h"
 #include "fuzz/models.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/line_reader.h"
 #include "xbm/read/parse_long.h"
 
@@ -48,22 +49,27 @@ void checkLines(const uint8_t *data, size_t size, uint32_t readLimit) {
   const int32_t handle =
       FileOpen(kName, KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ);
   FUZZ_CHECK(handle >= 0);
-  size_t at = 0;
-  // Every successful line consumes at least one byte.
-  for (size_t lines = 0; lines <= size; ++lines) {
-    char line[kLineBufferSize];
-    const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
-    const ModelLine want = modelReadLine(file, at);
-    FUZZ_CHECK(result == want.result, result, want.result);
-    if (result != RESULT_OK)
-      break;
-    FUZZ_CHECK(line[kLineBufferSize - 1] == '\0');
-    FUZZ_CHECK(std::string(line) == want.text, int64_t(strlen(line)),
-               int64_t(want.text.size()));
-    FUZZ_CHECK(fuzz_kernel::position(handle) == int64_t(want.next),
-               fuzz_kernel::position(handle), int64_t(want.next));
-    FUZZ_CHECK(want.next > at);
-    at = want.next;
+  {
+    XbmReader reader(handle, -1);
+    FUZZ_CHECK(reader.ok());
+    size_t at = 0;
+    // Every successful line consumes at least one byte.
+    for (size_t lines = 0; lines <= size; ++lines) {
+      char line[kLineBufferSize];
+      const int32_t result = xbmReadLine(&reader, line, kLineBufferSize);
+      const ModelLine want = modelReadLine(file, at);
+      FUZZ_CHECK(result == want.result, result, want.result);
+      if (result != RESULT_OK)
+        break;
+      FUZZ_CHECK(line[kLineBufferSize - 1] == '\0');
+      FUZZ_CHECK(std::string(line) == want.text, int64_t(strlen(line)),
+                 int64_t(want.text.size()));
+      int32_t position = -1;
+      FUZZ_CHECK(reader.tell(&position) == RESULT_OK);
+      FUZZ_CHECK(position == int64_t(want.next), position, int64_t(want.next));
+      FUZZ_CHECK(want.next > at);
+      at = want.next;
+    }
   }
   FileClose(handle);
   fuzz_kernel::expectClean("xbmReadLine");

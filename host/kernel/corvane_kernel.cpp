@@ -5,11 +5,14 @@
 // A regular file opened without the append flag is buffered: reads are
 // served from a 64 KiB block of the file, seeks that land inside that block
 // cost no system call, and writes gather in the block until it is full, the
-// file is read or repositioned elsewhere, or it is closed. The positions the
-// services report are always the exact byte positions of the caller's view
-// of the file; a write that cannot be flushed later makes every further
-// write fail and FileClose report a negative result. Other files (pipes,
-// terminals, files opened for appending) go straight to the system.
+// file is read or repositioned elsewhere, or it is closed. Reads of a
+// block or more, and writes of half a block or more when nothing is
+// gathered (the filter reads and writes in blocks of its own), go straight
+// to the system: copying them through the block would only add work. The
+// positions the services report are always the exact byte positions of the
+// caller's view of the file; a write that cannot be flushed later makes every
+// further write fail and FileClose report a negative result. Other files
+// (pipes, terminals, files opened for appending) go straight to the system.
 #include "host/kernel/corvane_kernel.h"
 
 #include <stdlib.h>
@@ -28,8 +31,6 @@ using corvane_os::Whence;
 constexpr uint32_t kMaxCount = 0x7fffffffu;
 constexpr int64_t kMaxPosition = 0x7fffffff;
 constexpr size_t kBlockSize = 64 * 1024;
-// A filter reading text reads it a line of up to 255 characters at a time.
-constexpr uint32_t kLineRead = 255;
 
 // Positions beyond the 32-bit range are reported as failures (the file has
 // moved all the same, as the system's own seek would have).
@@ -209,6 +210,12 @@ int32_t writeBuffered(File &f, const unsigned char *in, uint32_t count) {
     return -1;
   if (f.mode == Mode::Idle)
     f.mode = Mode::Writing;
+  if (f.length == 0 && count >= kBlockSize / 2) {
+    const int64_t n = writeAll(f.fd, in, count);
+    if (n > 0)
+      f.start += n;
+    return static_cast<int32_t>(n);
+  }
   if (count <= kBlockSize - f.length) {
     memcpy(f.block + f.length, in, count);
     f.length += count;
@@ -259,8 +266,8 @@ int32_t seekBuffered(File &f, int32_t offset, Whence whence) {
   return reported(position);
 }
 
-// What FileRead and FileSeek do outside their common case (kept out of
-// line, so that the common case costs a few instructions).
+// What FileRead does outside its common case (kept out of line, so that the
+// common case costs a few instructions), and FileSeek.
 NOINLINE int32_t readSlowly(File *f, int32_t handle, void *buffer,
                             uint32_t count) {
   if (count > kMaxCount)
@@ -271,8 +278,7 @@ NOINLINE int32_t readSlowly(File *f, int32_t handle, void *buffer,
   return n < 0 ? -1 : static_cast<int32_t>(n);
 }
 
-NOINLINE int32_t seekSlowly(File *f, int32_t handle, int32_t offset,
-                            int32_t origin) {
+int32_t seekFile(File *f, int32_t handle, int32_t offset, int32_t origin) {
   // Origins are the C run-time's: 0 the start, 1 the current position, 2 the
   // end of the file.
   Whence whence;
@@ -327,12 +333,7 @@ int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   File *f = lookup(handle);
   // The common case, served from the block with no call of the slow paths.
   if (f != nullptr && f->mode == Mode::Reading && count <= f->length - f->at) {
-    // A text line, the most common read: a copy of a fixed size is plain
-    // moves, with no call into the C library.
-    if (count == kLineRead)
-      memcpy(buffer, f->block + f->at, kLineRead);
-    else
-      memcpy(buffer, f->block + f->at, count);
+    memcpy(buffer, f->block + f->at, count);
     f->at += count;
     return static_cast<int32_t>(count);
   }
@@ -350,21 +351,7 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
 }
 
 int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
-  File *f = lookup(handle);
-  // The common cases, position arithmetic only: where the caller is, and a
-  // move to a position inside the block being read (which, being a 32-bit
-  // offset, needs no range check to be reported).
-  if (f != nullptr && f->mode == Mode::Reading) {
-    if (origin == KERNEL_SEEK_CUR && offset == 0)
-      return reported(f->start + static_cast<int64_t>(f->at));
-    // 0 <= offset - start <= length, in one comparison.
-    const uint64_t inBlock = static_cast<uint64_t>(offset - f->start);
-    if (origin == KERNEL_SEEK_SET && inBlock <= f->length) {
-      f->at = static_cast<size_t>(inBlock);
-      return offset;
-    }
-  }
-  return seekSlowly(f, handle, offset, origin);
+  return seekFile(lookup(handle), handle, offset, origin);
 }
 
 void *XBM_CALL MemAlloc(uint32_t size) {

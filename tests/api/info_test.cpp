@@ -372,9 +372,11 @@ INSTANTIATE_TEST_SUITE_P(Texts, InfoVariantTest, ::testing::ValuesIn(kVariants),
 // -------------------------------------------------------------
 
 // Fails, one at a time, every call of one service that a clean query of the
-// 16 x 2 file makes. The sniff's calls only decide whether the file is DXF,
-// and a failed one counts as no bytes, so the query still succeeds; every
-// later failure is the query's failure. Nothing is left allocated or open.
+// 16 x 2 file makes. The query's block comes first (ERR_NO_MEMORY without
+// it); then the sniff seeks to the start and fills the block. The sniff's
+// reads only decide whether the file is DXF, and a failed one counts as no
+// bytes, so the query still succeeds; every later failure is the query's
+// failure. Nothing is left allocated or open.
 class InfoFaultTest : public InfoTest,
                       public ::testing::WithParamInterface<int32_t> {
 protected:
@@ -384,18 +386,22 @@ protected:
     bool inSniff;
   };
 
-  // The calls of a clean run; the sniff's end with its buffer's release.
+  // The calls of a clean run; the sniff's are its seek and the reads that
+  // follow it.
   std::vector<Call> cleanRun(const std::string &text) {
     tkReset();
     query(text);
     EXPECT_EQ(result, RESULT_OK);
     std::vector<Call> out;
     size_t counts[TK_SERVICE_COUNT] = {};
-    bool sniff = true;
+    bool sniff = false, sniffDone = false;
     for (const TkCall &c : calls()) {
+      const bool file = c.service == TK_FILE_SEEK || c.service == TK_FILE_READ;
+      if (!sniffDone && !sniff && c.service == TK_FILE_SEEK)
+        sniff = true;
+      else if (sniff && !file)
+        sniff = false, sniffDone = true;
       out.push_back({c.service, ++counts[c.service], sniff});
-      if (c.service == TK_MEM_FREE)
-        sniff = false;
     }
     return out;
   }
@@ -406,24 +412,29 @@ TEST_P(InfoFaultTest, EveryCallOfTheService) {
   const int32_t code = service == TK_FILE_SEEK   ? ERR_FILE_SEEK
                        : service == TK_FILE_READ ? ERR_FILE_READ
                                                  : ERR_NO_MEMORY;
+  // The second file is longer than the sniff: the host's position is put
+  // back after it with a seek of its own.
   size_t tried = 0;
-  for (const Call &c : cleanRun(kSixteenByTwo)) {
-    if (c.service != service)
-      continue;
-    ++tried;
-    tkReset();
-    tkFailCall(service, c.nth, 0);
-    query(kSixteenByTwo);
-    if (c.inSniff && service != TK_FILE_SEEK) {
-      expectDescribed(16, 2, 8);
-    } else {
-      EXPECT_EQ(result, code) << "call " << c.nth;
-      expectUntouched();
+  for (const std::string &text :
+       {kSixteenByTwo, kSixteenByTwo + std::string(2000, ' ') + "\n"}) {
+    for (const Call &c : cleanRun(text)) {
+      if (c.service != service)
+        continue;
+      ++tried;
+      tkReset();
+      tkFailCall(service, c.nth, 0);
+      query(text);
+      if (c.inSniff && service != TK_FILE_SEEK) {
+        expectDescribed(16, 2, 8);
+      } else {
+        EXPECT_EQ(result, code) << "call " << c.nth;
+        expectUntouched();
+      }
+      EXPECT_EQ(tkLiveAllocations(), 0u) << "call " << c.nth;
+      EXPECT_EQ(tkOpenHandles(), 0u) << "call " << c.nth;
     }
-    EXPECT_EQ(tkLiveAllocations(), 0u) << "call " << c.nth;
-    EXPECT_EQ(tkOpenHandles(), 0u) << "call " << c.nth;
   }
-  EXPECT_GE(tried, 2u);
+  EXPECT_GE(tried, 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Services, InfoFaultTest,
@@ -438,16 +449,21 @@ INSTANTIATE_TEST_SUITE_P(Services, InfoFaultTest,
 
 // A DXF file that is also valid XBM text: when the sniff cannot read it, it
 // is not taken for DXF and is described. (A sniff that cannot seek to the
-// start fails the query with ERR_FILE_SEEK.)
+// start fails the query with ERR_FILE_SEEK, and a query without its block
+// with ERR_NO_MEMORY.)
 TEST_F(InfoTest, SniffThatCannotReadLetsTheQueryGoOn) {
   const std::string text = "999\n" + kSixteenByTwo;
-  for (int32_t service : {TK_FILE_READ, TK_MEM_ALLOC}) {
-    tkReset();
-    tkFailCall(service, 1, 0);
-    query(text);
-    expectDescribed(16, 2, 8);
-    EXPECT_EQ(tkLiveAllocations(), 0u);
-  }
+  tkFailCall(TK_FILE_READ, 1, 0);
+  query(text);
+  expectDescribed(16, 2, 8);
+  EXPECT_EQ(tkLiveAllocations(), 0u);
+
+  tkReset();
+  tkFailCall(TK_MEM_ALLOC, 1, 0);
+  query(text);
+  EXPECT_EQ(result, ERR_NO_MEMORY);
+  expectUntouched();
+  EXPECT_EQ(tkCallCount(TK_FILE_SEEK) + tkCallCount(TK_FILE_READ), 0u);
 }
 
 TEST_F(InfoTest, DxfThatCannotBeRewoundIsASeekFailure) {

@@ -84,6 +84,18 @@ int32_t dataOffsetOf(const std::string &file) {
 // A 16 x 2 byte array whose second row starts in the middle of a line.
 const std::string kSmall = xbmFile(16, 2, "\n 0x01, 0x80, 0xff,\n 0x00 };\n");
 const std::vector<Bytes> kSmallRows = {{0x80, 0x01}, {0xff, 0x00}};
+// The same image after a header longer than the block the file is read in:
+// the data is no longer in the block when the header has been read.
+const std::string kLongHeader =
+    "#define icon_width 16\n#define icon_height 2\n" +
+    [] {
+      std::string comment;
+      for (int i = 0; i < 1200; ++i)
+        comment += "/* " + std::string(56, 'x') + " */\n";
+      return comment;
+    }() +
+    "static unsigned char icon_bits[] = {" +
+    kSmall.substr(static_cast<size_t>(dataOffsetOf(kSmall)));
 
 class LoadTest : public KernelTest {
 protected:
@@ -174,9 +186,9 @@ protected:
     return at;
   }
   // Calls of `service` made before the palette is set, in a clean load of
-  // kSmall.
-  size_t callsBeforePalette(int32_t service) {
-    reset(kSmall);
+  // `file`.
+  size_t callsBeforePalette(int32_t service, const std::string &file = kSmall) {
+    reset(file);
     EXPECT_EQ(load(), RESULT_OK);
     const long p = paletteCallIndex();
     EXPECT_GE(p, 0);
@@ -214,8 +226,9 @@ TEST_F(LoadTest, SixteenByTwoDeliversBothRowsWithTheirFlagsAndValues) {
     EXPECT_EQ(d.user, kUserValue);
     EXPECT_EQ(d.pass, kPassThrough);
     EXPECT_EQ(d.bitmap, bitmap_.bytes);
-    // The row buffer and the file are live while the host has the row.
-    EXPECT_EQ(d.liveAllocations, 1u);
+    // The row buffer, the block and the file are live while the host has
+    // the row.
+    EXPECT_EQ(d.liveAllocations, 2u);
     EXPECT_EQ(d.openHandles, 1u);
   }
   EXPECT_EQ(host_.deliveries[0].buffer, host_.deliveries[1].buffer)
@@ -236,7 +249,7 @@ TEST_F(LoadTest, KernelCallsComeInTheirOrder) {
   putFile(kFile, kSmall);
   ASSERT_EQ(load(), RESULT_OK);
   const std::vector<TkCall> log = calls();
-  ASSERT_GE(log.size(), 6u);
+  ASSERT_GE(log.size(), 8u);
 
   const TkCall &open = log.front();
   EXPECT_EQ(open.service, TK_FILE_OPEN);
@@ -245,10 +258,13 @@ TEST_F(LoadTest, KernelCallsComeInTheirOrder) {
   EXPECT_EQ(open.c, 0x0100);
   const int64_t handle = open.result;
   ASSERT_GE(handle, 0);
+  // The block the file is read through.
+  EXPECT_EQ(log[1].service, TK_MEM_ALLOC);
+  const int64_t block = log[1].result;
 
-  // The header is read between the open and the palette.
+  // The header is read between the block's allocation and the palette.
   const long p = paletteCallIndex();
-  ASSERT_GT(p, 0);
+  ASSERT_GT(p, 1);
   const size_t at = static_cast<size_t>(p);
   ASSERT_GE(log.size(), at + 5);
   EXPECT_EQ(log[at].a,
@@ -259,32 +275,75 @@ TEST_F(LoadTest, KernelCallsComeInTheirOrder) {
   EXPECT_EQ(log[at + 1].a, 2) << "row bytes of a 16-pixel row";
   const int64_t buffer = log[at + 1].result;
 
-  EXPECT_EQ(log[at + 2].service, TK_FILE_SEEK);
-  EXPECT_EQ(log[at + 2].a, handle);
-  EXPECT_EQ(log[at + 2].b, dataOffsetOf(kSmall));
-  EXPECT_EQ(log[at + 2].c, KERNEL_SEEK_SET);
-
-  // Rows are decoded with reads and seeks of this file alone.
-  for (size_t i = at + 3; i + 2 < log.size(); ++i) {
+  // Rows are decoded with reads and seeks of this file alone (here none:
+  // the whole file came in with the header).
+  for (size_t i = at + 2; i + 3 < log.size(); ++i) {
     EXPECT_TRUE(log[i].service == TK_FILE_READ ||
                 log[i].service == TK_FILE_SEEK)
         << "call " << i << " is service " << log[i].service;
     EXPECT_EQ(log[i].a, handle);
   }
+  EXPECT_EQ(log[log.size() - 3].service, TK_MEM_FREE);
+  EXPECT_EQ(log[log.size() - 3].a, buffer);
   EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
-  EXPECT_EQ(log[log.size() - 2].a, buffer);
+  EXPECT_EQ(log[log.size() - 2].a, block);
   EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
   EXPECT_EQ(log.back().a, handle);
 
   // Each row is decoded before its callback, the second after the first
-  // callback, and the buffer goes back after the last one.
+  // callback, and the buffers go back after the last one.
   ASSERT_EQ(host_.deliveries.size(), 2u);
-  EXPECT_GT(host_.deliveries[0].kernelCallsBefore, at + 3);
-  EXPECT_GT(host_.deliveries[1].kernelCallsBefore,
+  EXPECT_GE(host_.deliveries[0].kernelCallsBefore, at + 2);
+  EXPECT_GE(host_.deliveries[1].kernelCallsBefore,
             host_.deliveries[0].kernelCallsBefore);
-  EXPECT_EQ(host_.deliveries[1].kernelCallsBefore, log.size() - 2);
+  EXPECT_EQ(host_.deliveries[1].kernelCallsBefore, log.size() - 3);
   EXPECT_EQ(reinterpret_cast<uintptr_t>(host_.deliveries[0].buffer),
             static_cast<uintptr_t>(buffer));
+}
+
+// A file of many blocks is read a block at a time: its kernel calls stay
+// within one per 16 KiB of text and a few more, for a load and for a query
+// (whose position the host gets back).
+TEST_F(LoadTest, KernelCallsOfAFileOfManyBlocksAreBounded) {
+  struct Shape {
+    int32_t width, height;
+    const char *separator; // after each value
+  };
+  const Shape shapes[] = {{8, 60000, ",\n"},   // a row per line
+                          {8, 60000, ", "},    // many rows per line
+                          {4000, 120, ", "},   // lines cut after a comma
+                          {160, 3000, ",\n"}}; // many lines per row
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.width << "x" << shape.height
+                                      << " " << shape.separator);
+    std::string data;
+    std::vector<Bytes> expected;
+    const int32_t rowBytes = (shape.width + 7) / 8;
+    for (int32_t r = 0; r < shape.height; ++r) {
+      Bytes row;
+      for (int32_t b = 0; b < rowBytes; ++b) {
+        const unsigned v = static_cast<unsigned>(r * 31 + b * 7) & 0xFF;
+        data += " " + std::to_string(v) + shape.separator;
+        unsigned rev = 0;
+        for (int k = 0; k < 8; ++k)
+          if (v & (1u << k))
+            rev |= 0x80u >> k;
+        row.push_back(static_cast<uint8_t>(rev));
+      }
+      expected.push_back(row);
+    }
+    const std::string file = xbmFile(shape.width, shape.height, data + " };\n");
+    ASSERT_GT(file.size(), 4u * 64 * 1024);
+    setBitmap(shape.width, shape.height);
+    ASSERT_EQ(load(file), RESULT_OK);
+    EXPECT_EQ(rows(), expected);
+    EXPECT_LE(tkLogCount(), file.size() / (16 * 1024) + 32);
+    // Blocks refilled from reads of a few bytes: the same rows.
+    reset(file);
+    tkSetReadLimit(7);
+    ASSERT_EQ(load(), RESULT_OK);
+    EXPECT_EQ(rows(), expected);
+  }
 }
 
 // --- Decoding through the whole load ---------------------------------------
@@ -419,13 +478,15 @@ TEST_P(LoadFileCases, DeliversEveryRow) {
   EXPECT_EQ(flags(), expectedFlags);
 }
 
-TEST_P(LoadFileCases, SameRowsWhenTheKernelReadsThreeBytesAtATime) {
+TEST_P(LoadFileCases, SameRowsWhenTheKernelReadsOneOrThreeBytesAtATime) {
   const FileCase &c = GetParam();
-  setBitmap(c.width, c.height);
-  reset(c.file);
-  tkSetReadLimit(3);
-  ASSERT_EQ(load(), RESULT_OK);
-  EXPECT_EQ(rows(), c.rows);
+  for (uint32_t limit : {1u, 3u}) {
+    setBitmap(c.width, c.height);
+    reset(c.file);
+    tkSetReadLimit(limit);
+    ASSERT_EQ(load(), RESULT_OK) << limit;
+    EXPECT_EQ(rows(), c.rows) << limit;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFileCases, ::testing::ValuesIn(fileCases()),
@@ -473,11 +534,17 @@ TEST_F(LoadTest, EmptyOrNegativeHeightReadsNoRow) {
     setBitmap(16, height);
     EXPECT_EQ(load(kSmall), RESULT_OK) << height;
     EXPECT_TRUE(host_.deliveries.empty()) << height;
-    // After the seek to the data nothing is read.
+    // After the palette nothing is read: the row buffer comes and goes with
+    // the block, and the file is closed.
     const std::vector<TkCall> log = calls();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[log.size() - 3].service, TK_FILE_SEEK) << height;
-    EXPECT_EQ(log[log.size() - 3].b, dataOffsetOf(kSmall)) << height;
+    const long p = paletteCallIndex();
+    ASSERT_GE(p, 0);
+    std::vector<int32_t> after;
+    for (size_t i = static_cast<size_t>(p) + 1; i < log.size(); ++i)
+      after.push_back(log[i].service);
+    EXPECT_EQ(after, (std::vector<int32_t>{TK_MEM_ALLOC, TK_MEM_FREE,
+                                           TK_MEM_FREE, TK_FILE_CLOSE}))
+        << height;
     EXPECT_EQ(palette(), kWhiteBlack) << height;
   }
 }
@@ -567,8 +634,9 @@ TEST_F(LoadTest, RefusedRowBufferIsFailureWithThePaletteSet) {
   expectBitmapPrepared();
   EXPECT_TRUE(host_.deliveries.empty());
   const std::vector<TkCall> log = calls();
-  EXPECT_EQ(log[log.size() - 2].service, TK_MEM_ALLOC);
-  EXPECT_EQ(log.back().service, TK_FILE_CLOSE) << "no seek to the data";
+  EXPECT_EQ(log[log.size() - 3].service, TK_MEM_ALLOC);
+  EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE) << "the block";
+  EXPECT_EQ(log.back().service, TK_FILE_CLOSE) << "no read of the data";
 }
 
 TEST_F(LoadTest, NegativeRowSizeIsFailureWithoutAnAllocation) {
@@ -587,21 +655,28 @@ TEST_F(LoadTest, NegativeRowSizeIsFailureWithoutAnAllocation) {
   }
 }
 
+// Data beyond the block the header was read in: the first row's read seeks
+// there, and when it cannot, the load ends with ERR_FILE_SEEK, the buffers
+// released and the file closed.
 TEST_F(LoadTest, FailedSeekToTheDataReleasesTheBufferAndTheFile) {
+  ASSERT_EQ(load(kLongHeader), RESULT_OK);
+  EXPECT_EQ(rows(), kSmallRows);
   // The seek to the data is the first seek after the palette. It fails, or
   // lands somewhere else: before the data, or past it.
-  const size_t seeksBefore = callsBeforePalette(TK_FILE_SEEK);
+  const size_t seeksBefore = callsBeforePalette(TK_FILE_SEEK, kLongHeader);
   for (int32_t landing : {-1, 0, 1000}) {
     SCOPED_TRACE(landing);
-    reset(kSmall);
+    reset(kLongHeader);
     tkSetSeekFailure(landing);
     tkFailCall(TK_FILE_SEEK, seeksBefore + 1, 0);
     EXPECT_EQ(load(), ERR_FILE_SEEK);
     EXPECT_TRUE(host_.deliveries.empty());
     expectBitmapPrepared();
     const std::vector<TkCall> log = calls();
-    ASSERT_GE(log.size(), 3u);
-    EXPECT_EQ(log[log.size() - 3].service, TK_FILE_SEEK);
+    ASSERT_GE(log.size(), 4u);
+    EXPECT_EQ(log[log.size() - 4].service, TK_FILE_SEEK);
+    EXPECT_EQ(log[log.size() - 4].b, dataOffsetOf(kLongHeader));
+    EXPECT_EQ(log[log.size() - 3].service, TK_MEM_FREE);
     EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
     EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
   }
@@ -621,10 +696,11 @@ TEST_F(LoadTest, RefusedRowStopsTheLoadWithTheCallbacksCode) {
     host_.refusal = -42;
     EXPECT_EQ(load(), -42) << refused;
     ASSERT_EQ(host_.deliveries.size(), static_cast<size_t>(refused) + 1);
-    // Nothing is read after the refusal: the buffer goes back and the file
+    // Nothing is read after the refusal: the buffers go back and the file
     // is closed.
     const std::vector<TkCall> log = calls();
-    EXPECT_EQ(host_.deliveries.back().kernelCallsBefore, log.size() - 2);
+    EXPECT_EQ(host_.deliveries.back().kernelCallsBefore, log.size() - 3);
+    EXPECT_EQ(log[log.size() - 3].service, TK_MEM_FREE);
     EXPECT_EQ(log[log.size() - 2].service, TK_MEM_FREE);
     EXPECT_EQ(log.back().service, TK_FILE_CLOSE);
     expectBitmapPrepared();
@@ -654,49 +730,53 @@ TEST_F(LoadTest, PaletteAndCloseResultsAreNotLookedAt) {
 // --- Fault injection ------------------------------------------------------
 
 // Every call of the allocator, the open, the reads and the seeks of a small
-// load fails in turn, once and from then on: the load reports that
-// service's failure, delivers only correct rows, and leaves nothing
-// allocated or open.
+// load, and of one whose data lies beyond the first block, fails in turn,
+// once and from then on: the load reports that service's failure, delivers
+// only correct rows, and leaves nothing allocated or open.
 TEST_F(LoadTest, EveryKernelFailureIsReportedAndReleasesEverything) {
-  const size_t allocsBeforePalette = callsBeforePalette(TK_MEM_ALLOC);
+  for (const std::string &file : {kSmall, kLongHeader}) {
+    const size_t allocsBeforePalette = callsBeforePalette(TK_MEM_ALLOC, file);
 
-  struct Service {
-    int32_t service;
-    int32_t result;
-  };
-  const Service services[] = {{TK_MEM_ALLOC, ERR_NO_MEMORY},
-                              {TK_FILE_OPEN, ERR_FILE_OPEN},
-                              {TK_FILE_READ, ERR_FILE_READ},
-                              {TK_FILE_SEEK, ERR_FILE_SEEK}};
-  for (const Service &s : services) {
-    reset(kSmall);
-    ASSERT_EQ(load(), RESULT_OK);
-    const size_t count = tkCallCount(s.service);
-    ASSERT_GT(count, 0u) << s.service;
+    struct Service {
+      int32_t service;
+      int32_t result;
+    };
+    const Service services[] = {{TK_MEM_ALLOC, ERR_NO_MEMORY},
+                                {TK_FILE_OPEN, ERR_FILE_OPEN},
+                                {TK_FILE_READ, ERR_FILE_READ},
+                                {TK_FILE_SEEK, ERR_FILE_SEEK}};
+    for (const Service &s : services) {
+      reset(file);
+      ASSERT_EQ(load(), RESULT_OK);
+      const size_t count = tkCallCount(s.service);
+      // A file read whole with its header needs no seek.
+      ASSERT_TRUE(count > 0 || (s.service == TK_FILE_SEEK && file == kSmall))
+          << s.service;
 
-    for (size_t nth = 1; nth <= count; ++nth) {
-      for (int persistent = 0; persistent < 2; ++persistent) {
-        SCOPED_TRACE(::testing::Message()
-                     << "service " << s.service << " call " << nth
-                     << (persistent ? " onwards" : " once"));
-        reset(kSmall);
-        tkFailCall(s.service, nth, persistent);
-        const int32_t result = load();
-        int32_t expected = s.result;
-        // The row buffer is the allocation after the palette.
-        if (s.service == TK_MEM_ALLOC && nth > allocsBeforePalette)
-          expected = ERR_FAILURE;
-        EXPECT_EQ(result, expected);
-        EXPECT_EQ(tkLiveAllocations(), 0u);
-        EXPECT_EQ(tkOpenHandles(), 0u);
-        ASSERT_LE(host_.deliveries.size(), kSmallRows.size());
-        for (size_t r = 0; r < host_.deliveries.size(); ++r)
-          EXPECT_EQ(host_.deliveries[r].row, kSmallRows[r]) << "row " << r;
-        // The palette is set exactly when the header was read.
-        const bool headerRead = paletteCallIndex() >= 0;
-        EXPECT_EQ(palette().empty(), !headerRead);
-        if (!headerRead)
-          expectBitmapUntouched();
+      for (size_t nth = 1; nth <= count; ++nth) {
+        for (int persistent = 0; persistent < 2; ++persistent) {
+          SCOPED_TRACE(::testing::Message()
+                       << "service " << s.service << " call " << nth
+                       << (persistent ? " onwards" : " once"));
+          reset(file);
+          tkFailCall(s.service, nth, persistent);
+          const int32_t result = load();
+          int32_t expected = s.result;
+          // The row buffer is the allocation after the palette.
+          if (s.service == TK_MEM_ALLOC && nth > allocsBeforePalette)
+            expected = ERR_FAILURE;
+          EXPECT_EQ(result, expected);
+          EXPECT_EQ(tkLiveAllocations(), 0u);
+          EXPECT_EQ(tkOpenHandles(), 0u);
+          ASSERT_LE(host_.deliveries.size(), kSmallRows.size());
+          for (size_t r = 0; r < host_.deliveries.size(); ++r)
+            EXPECT_EQ(host_.deliveries[r].row, kSmallRows[r]) << "row " << r;
+          // The palette is set exactly when the header was read.
+          const bool headerRead = paletteCallIndex() >= 0;
+          EXPECT_EQ(palette().empty(), !headerRead);
+          if (!headerRead)
+            expectBitmapUntouched();
+        }
       }
     }
   }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/block_size.h"
 #include "tests/api/save_host.h"
 
 namespace {
@@ -160,7 +161,11 @@ TEST_F(SaveFailureTest, AFileThatCannotBeCreatedIsReleased) {
   EXPECT_EQ(value16(), host.value16FromPrepare);
 }
 
-TEST_F(SaveFailureTest, HeaderFailuresCloseTheFileThenRelease) {
+// The block refused, or the file not positioned at its start: nothing is
+// fetched. A failed write of the header is seen when its block is written,
+// here at the end (the rows may be fetched first). Either way the file is
+// closed, then the preparation released.
+TEST_F(SaveFailureTest, BlockAndHeaderFailuresCloseTheFileThenRelease) {
   const struct {
     int32_t service;
     int32_t result;
@@ -174,7 +179,10 @@ TEST_F(SaveFailureTest, HeaderFailuresCloseTheFileThenRelease) {
     image();
     tkFailCall(c.service, 1, 0);
     EXPECT_EQ(save(), c.result);
-    EXPECT_TRUE(host.fetched.empty());
+    if (c.service != TK_FILE_WRITE) {
+      EXPECT_TRUE(host.fetched.empty());
+    }
+    EXPECT_EQ(savedFile(), "");
     EXPECT_EQ(host.releaseCalls, 1);
     EXPECT_EQ(host.closesAtRelease, 1u);
     EXPECT_EQ(host.openFilesAtRelease, 0u);
@@ -194,13 +202,21 @@ TEST_F(SaveFailureTest, AFetchFailureStopsWithItsCodeKeepingEarlierRows) {
   EXPECT_EQ(value16(), host.value16FromPrepare);
 }
 
-TEST_F(SaveFailureTest, AnEncoderFailureStopsWithItsCodeKeepingEarlierRows) {
-  image();
-  tkFailCall(TK_MEM_ALLOC, 3, 0); // header, row 0, row 1
-  EXPECT_EQ(save(), ERR_NO_MEMORY);
-  EXPECT_EQ(host.fetched, (std::vector<int32_t>{0, 1}));
-  EXPECT_EQ(savedFile(),
-            expectedHeaderText("t_xbm", 16, 3) + "\n 0x80 , 0x40 ,");
+// A write that fails while a row is encoded stops the save there: no row
+// is fetched after it, and the file holds the blocks written before it.
+TEST_F(SaveFailureTest, AFailedWriteStopsTheSaveKeepingTheBlocksBefore) {
+  host.setImage(20000 * 8, 3); // a row fills two blocks and more
+  ASSERT_EQ(save(), RESULT_OK);
+  const std::string good = savedFile();
+  const std::vector<int64_t> writes = writeCounts();
+  ASSERT_GE(writes.size(), 3u);
+  tkReset();
+  newHost();
+  host.setImage(20000 * 8, 3);
+  tkFailCall(TK_FILE_WRITE, 2, 0);
+  EXPECT_EQ(save(), ERR_FILE_WRITE);
+  EXPECT_EQ(host.fetched, (std::vector<int32_t>{0}));
+  EXPECT_EQ(savedFile(), good.substr(0, static_cast<size_t>(writes[0])));
   EXPECT_EQ(host.releaseCalls, 1);
   EXPECT_EQ(host.openFilesAtRelease, 0u);
 }
@@ -221,16 +237,18 @@ TEST_F(SaveFailureTest, AFailedCloseDoesNotHideAnEarlierFailure) {
 }
 
 TEST_F(SaveFailureTest, ShortWritesFailTheSave) {
+  // A 16 x 1 file is 104 bytes, written at once; a row of 20000 bytes is
+  // written a block at a time.
   const struct {
     uint32_t limit;
     int32_t rowBytes;
     int32_t result;
   } cases[] = {
-      {85, 2, ERR_FILE_WRITE},   // the header
-      {100, 2, RESULT_OK},       // every write fits
-      {100, 20, ERR_FILE_WRITE}, // a row of 141 characters
-      {1022, 146, RESULT_OK},    // 1022 staged, then the closing text
-      {1021, 146, ERR_FILE_WRITE},
+      {85, 2, ERR_FILE_WRITE},
+      {103, 2, ERR_FILE_WRITE},
+      {104, 2, RESULT_OK},
+      {kXbmBlockSize - 7, 20000, ERR_FILE_WRITE},
+      {kXbmBlockSize, 20000, RESULT_OK},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.limit);
@@ -248,11 +266,16 @@ TEST_F(SaveFailureTest, ShortWritesFailTheSave) {
   }
 }
 
-TEST_F(SaveFailureTest, AShortLastWriteOfTheClosingTextFailsTheSave) {
-  host.setImage(146 * 8, 1); // the closing text goes out on its own
-  tkFailCall(TK_FILE_WRITE, 3, 0);
+TEST_F(SaveFailureTest, AFailedLastWriteOfTheClosingTextFailsTheSave) {
+  host.setImage(20000 * 8, 1);
+  ASSERT_EQ(save(), RESULT_OK);
+  const size_t writes = writeCounts().size();
+  tkReset();
+  newHost();
+  host.setImage(20000 * 8, 1);
+  tkFailCall(TK_FILE_WRITE, writes, 0);
   EXPECT_EQ(save(), ERR_FILE_WRITE);
-  EXPECT_EQ(writeCounts().size(), 3u);
+  EXPECT_EQ(writeCounts().size(), writes);
 }
 
 // Every allocator, open, seek, write and close call of a save fails in turn:
@@ -262,7 +285,7 @@ TEST_F(SaveFailureTest, AShortLastWriteOfTheClosingTextFailsTheSave) {
 TEST_F(SaveFailureTest, EveryKernelCallCanFailAndNothingIsLeft) {
   auto setUpImage = [this] {
     newHost();
-    host.setImage(150 * 8, 3); // two writes per row
+    host.setImage(20000 * 8, 3); // more than two blocks per row
     for (size_t i = 0; i < host.rows.size(); ++i)
       host.rows[i].assign(host.rows[i].size(), static_cast<uint8_t>(i + 1));
   };
@@ -280,9 +303,9 @@ TEST_F(SaveFailureTest, EveryKernelCallCanFailAndNothingIsLeft) {
                   {TK_FILE_CLOSE, ERR_FILE_WRITE, 0}};
   for (auto &s : services)
     s.count = tkCallCount(s.service);
-  // The header's buffer and one per row; two writes per row.
-  EXPECT_EQ(services[0].count, 4u);
-  EXPECT_EQ(services[3].count, 7u);
+  // The block; a write per block of text.
+  EXPECT_EQ(services[0].count, 1u);
+  EXPECT_EQ(services[3].count, good.size() / (kXbmBlockSize - 6) + 1);
   size_t total = 0;
   for (const auto &s : services) {
     const size_t count = s.count;
@@ -316,7 +339,10 @@ TEST_F(SaveFailureTest, EveryKernelCallCanFailAndNothingIsLeft) {
       ++total;
     }
   }
-  EXPECT_EQ(total, 14u);
+  size_t expected = 0;
+  for (const auto &s : services)
+    expected += s.count;
+  EXPECT_EQ(total, expected);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/block_size.h"
 #include "tests/api/save_host.h"
 
 namespace {
@@ -24,11 +25,11 @@ TEST_F(SaveBytesTest, SixteenByTwoIsTheHeaderThenOneLinePerRow) {
   ASSERT_EQ(save(), RESULT_OK);
   ASSERT_EQ(kHeader16x2.size(), 86u);
   EXPECT_EQ(savedFile(), kHeader16x2 + "\n 0x80 , 0x01 ,\n 0xff , 0x00 }; \n");
-  // One write per row after the header's single write.
-  EXPECT_EQ(writeCounts(), (std::vector<int64_t>{86, 15, 18}));
+  // A file shorter than the block is one write.
+  EXPECT_EQ(writeCounts(), (std::vector<int64_t>{86 + 15 + 18}));
 }
 
-TEST_F(SaveBytesTest, HeaderIsOneWriteAtOffsetZeroAfterASeek) {
+TEST_F(SaveBytesTest, TheFileIsWrittenFromOffsetZeroAfterASeek) {
   twoRows();
   ASSERT_EQ(save(), RESULT_OK);
   const std::vector<TkCall> log = calls();
@@ -47,7 +48,7 @@ TEST_F(SaveBytesTest, HeaderIsOneWriteAtOffsetZeroAfterASeek) {
   EXPECT_EQ(log[seek].b, 0);      // offset
   EXPECT_EQ(log[seek].c, 0);      // from the start
   EXPECT_EQ(log[seek].result, 0); // the new position
-  EXPECT_EQ(log[write].c, 86);
+  EXPECT_EQ(log[write].c, 86 + 15 + 18);
   EXPECT_EQ(tkCallCount(TK_FILE_SEEK), 1u);
 }
 
@@ -98,40 +99,36 @@ TEST_F(SaveBytesTest, EveryByteValueIsWrittenBitReversedInLowerCaseHex) {
                              expectedRowsText(host.rows, 0));
 }
 
-// Long rows: the staging buffer holds 1024 bytes, the row's LF and 146
-// tokens fill 1023 of them.
-TEST_F(SaveBytesTest, StagingSplitsLongRowsAndTheClosingText) {
+// Rows are staged across row boundaries in a block of kXbmBlockSize bytes
+// and written when it is full, so long rows, many short rows and a closing
+// text at a block's end give the same bytes: every write but the last
+// fills the block to within a token, and there are no more writes than
+// blocks of text.
+TEST_F(SaveBytesTest, RowsAreWrittenABlockAtATime) {
   const struct {
     int32_t rowBytes, height;
-    std::vector<int64_t> writes;
-  } cases[] = {
-      // The last row's 146 tokens fill the buffer: what precedes the final
-      // comma goes out, the closing text starts the next write.
-      {146, 1, {1022, 4}},
-      {292, 1, {1023, 1021, 4}},
-      {438, 1, {1023, 1022, 1021, 4}},
-      // 147 bytes: 1023 staged bytes, then the remaining token.
-      {147, 2, {1023, 7, 1023, 10}},
-      {145, 2, {1016, 1019}},
-  };
+  } cases[] = {{146, 1}, {147, 2}, {20000, 3}, {1, 20000}, {9349, 1}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.rowBytes);
+    SCOPED_TRACE(::testing::Message() << c.rowBytes << " x " << c.height);
     tkReset();
     newHost();
     host.setImage(c.rowBytes * 8, c.height);
     for (auto &row : host.rows)
       for (size_t i = 0; i < row.size(); ++i)
-        row[i] = static_cast<uint8_t>(i * 37 + 11);
+        row[i] = static_cast<uint8_t>(i * 37 + 11 + row.size());
     ASSERT_EQ(save(), RESULT_OK);
     const std::string header =
         expectedHeaderText("t_xbm", c.rowBytes * 8, c.height);
-    std::vector<int64_t> writes{static_cast<int64_t>(header.size())};
-    writes.insert(writes.end(), c.writes.begin(), c.writes.end());
-    EXPECT_EQ(writeCounts(), writes);
     const std::string file = savedFile();
     EXPECT_EQ(file, header + expectedRowsText(host.rows, 0));
     EXPECT_EQ(file.find(",}"), std::string::npos);
     EXPECT_EQ(file.find(", }"), std::string::npos);
+    const std::vector<int64_t> writes = writeCounts();
+    EXPECT_LE(writes.size(), file.size() / (kXbmBlockSize - 6) + 1);
+    // Every kernel call of the save: one per 16 KiB of text and a few more.
+    EXPECT_LE(tkLogCount(), file.size() / (16 * 1024) + 32);
+    for (size_t i = 0; i + 1 < writes.size(); ++i)
+      EXPECT_GT(writes[i], kXbmBlockSize - 7) << "write " << i;
   }
 }
 

@@ -219,7 +219,9 @@ TEST_F(StandInKernel, LaterWritesFailAfterALostFlush) {
               const std::string text = pattern(70000);
               const int32_t h =
                   FileOpen(path_.c_str(), kCreate, KERNEL_MODE_WRITE);
-              if (h < 0 || FileWrite(h, text.data(), 60000) != 60000)
+              // Writes below half a block gather in it.
+              if (h < 0 || FileWrite(h, text.data(), 30000) != 30000 ||
+                  FileWrite(h, text.data(), 30000) != 30000)
                 return false;
               // The block overflows: the flush fails and so does this write.
               const int32_t second = FileWrite(h, text.data(), 10000);

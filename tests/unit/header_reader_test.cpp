@@ -5,6 +5,7 @@
 
 #include "filter/result_codes.h"
 #include "tests/support/kernel_fixture.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
 
 namespace {
@@ -14,7 +15,10 @@ namespace {
 constexpr int32_t kEntry = 5;
 
 // Reads the header of a host-opened file whose position is kEntry on the
-// call, with the record filled with a marker beforehand.
+// call, with the record filled with a marker beforehand, through a block
+// reader (MemAlloc call 1) that gives the host its position back afterwards,
+// as the information query does: a position that cannot be restored is a
+// seek failure.
 class HeaderReaderTest : public KernelTest {
 protected:
   int32_t read(const std::string &text) {
@@ -23,7 +27,18 @@ protected:
     EXPECT_GE(handle, 0);
     EXPECT_EQ(FileSeek(handle, kEntry, KERNEL_SEEK_SET), kEntry);
     memset(&header, 0x5C, sizeof header);
-    const int32_t result = xbmReadHeader(handle, &header);
+    int32_t result;
+    {
+      XbmReader reader(handle, -1);
+      EXPECT_TRUE(reader.ok());
+      result = xbmReadHeader(&reader, &header);
+      int32_t logical = -1;
+      if (reader.tell(&logical) == RESULT_OK && result != ERR_FILE_SEEK) {
+        EXPECT_EQ(logical, kEntry);
+      }
+      if (reader.sync() != RESULT_OK)
+        result = ERR_FILE_SEEK;
+    }
     position = tkPosition(handle);
     tkHostClose(handle);
     EXPECT_EQ(header.baseName, nullptr);
@@ -200,7 +215,9 @@ INSTANTIATE_TEST_SUITE_P(Texts, HeaderTableTest, ::testing::ValuesIn(kHeaders),
                          });
 
 TEST_F(HeaderReaderTest, NullRecordIsBadDataWithoutAKernelCall) {
-  EXPECT_EQ(xbmReadHeader(0, nullptr), ERR_BAD_DATA);
+  XbmReader reader(0, 0);
+  tkClearLog();
+  EXPECT_EQ(xbmReadHeader(&reader, nullptr), ERR_BAD_DATA);
   EXPECT_EQ(tkLogCount(), 0u);
 }
 
@@ -208,7 +225,7 @@ const char kSmall[] = "#define t_width 8\n#define t_height 1\n"
                       "static char t_bits[] = {0};\n";
 
 TEST_F(HeaderReaderTest, BaseNameThatCannotBeCopiedIsNoMemory) {
-  tkFailCall(TK_MEM_ALLOC, 1, 0);
+  tkFailCall(TK_MEM_ALLOC, 2, 0);
   EXPECT_EQ(read(kSmall), ERR_NO_MEMORY);
   EXPECT_EQ(position, kEntry);
 }
@@ -247,8 +264,9 @@ TEST_F(HeaderReaderTest, PositionThatCannotBeRestoredIsASeekFailure) {
 
 TEST_F(HeaderReaderTest, EveryFailedReadIsAReadFailure) {
   read(kSmall);
+  // The block's read and the one that finds the end of the file.
   const size_t reads = tkCallCount(TK_FILE_READ);
-  ASSERT_GE(reads, 3u);
+  ASSERT_GE(reads, 2u);
   for (size_t nth = 1; nth <= reads; ++nth) {
     tkReset();
     tkFailCall(TK_FILE_READ, nth, 0);

@@ -6,12 +6,13 @@
 
 #include "filter/result_codes.h"
 #include "tests/support/kernel_fixture.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/line_reader.h"
 
 namespace {
 
-// One call of the reader: its result and, on success, the line and the file
-// position afterwards.
+// One call of the reader: its result and, on success, the line and the
+// reader's position afterwards.
 struct Step {
   int32_t result;
   std::string line;
@@ -98,17 +99,22 @@ protected:
     tkSetReadLimit(limit);
     putFile("l.txt", c.bytes);
     const int32_t handle = tkHostOpen("l.txt");
-    for (size_t i = 0; i < c.steps.size(); ++i) {
-      const Step &s = c.steps[i];
-      char buffer[kLineBufferSize];
-      memset(buffer, 'Z', sizeof buffer); // stale bytes must not show
-      const int32_t result = xbmReadLine(handle, buffer, kLineBufferSize);
-      EXPECT_EQ(result, s.result) << "step " << i << " limit " << limit;
-      if (result != RESULT_OK || s.result != RESULT_OK)
-        break;
-      EXPECT_EQ(std::string(buffer), s.line) << "step " << i;
-      EXPECT_EQ(buffer[kLineBufferSize - 1], '\0');
-      EXPECT_EQ(tkPosition(handle), s.after) << "step " << i;
+    {
+      XbmReader reader(handle, -1);
+      for (size_t i = 0; i < c.steps.size(); ++i) {
+        const Step &s = c.steps[i];
+        char buffer[kLineBufferSize];
+        memset(buffer, 'Z', sizeof buffer); // stale bytes must not show
+        const int32_t result = xbmReadLine(&reader, buffer, kLineBufferSize);
+        EXPECT_EQ(result, s.result) << "step " << i << " limit " << limit;
+        if (result != RESULT_OK || s.result != RESULT_OK)
+          break;
+        EXPECT_EQ(std::string(buffer), s.line) << "step " << i;
+        EXPECT_EQ(buffer[kLineBufferSize - 1], '\0');
+        int32_t position = -1;
+        EXPECT_EQ(reader.tell(&position), RESULT_OK);
+        EXPECT_EQ(position, s.after) << "step " << i;
+      }
     }
     tkHostClose(handle);
   }
@@ -139,9 +145,11 @@ protected:
     putFile("p.txt", bytes);
     const int32_t handle = tkHostOpen("p.txt");
     char buffer[kLineBufferSize];
-    const int32_t result = xbmReadLine(handle, buffer, kLineBufferSize);
-    Step s{result, result == RESULT_OK ? std::string(buffer) : "",
-           tkPosition(handle)};
+    XbmReader reader(handle, -1);
+    const int32_t result = xbmReadLine(&reader, buffer, kLineBufferSize);
+    int32_t position = -1;
+    reader.tell(&position);
+    Step s{result, result == RESULT_OK ? std::string(buffer) : "", position};
     tkHostClose(handle);
     return s;
   }
@@ -209,16 +217,24 @@ protected:
     putFile("l.txt", bytes);
     const int32_t handle = tkHostOpen("l.txt");
     char buffer[kLineBufferSize];
-    const int32_t result = xbmReadLine(handle, buffer, kLineBufferSize);
+    int32_t result;
+    {
+      XbmReader reader(handle, -1);
+      result = xbmReadLine(&reader, buffer, kLineBufferSize);
+    }
     tkHostClose(handle);
     return result;
   }
 };
 
 TEST_F(LineReaderFaultTest, UnusableBufferWithoutAKernelCall) {
-  EXPECT_EQ(xbmReadLine(0, nullptr, kLineBufferSize), ERR_BAD_BUFFER);
+  XbmReader reader(0, 0);
+  tkClearLog();
+  EXPECT_EQ(xbmReadLine(&reader, nullptr, kLineBufferSize), ERR_BAD_BUFFER);
   char one[1];
-  EXPECT_EQ(xbmReadLine(0, one, 1), ERR_BAD_BUFFER);
+  EXPECT_EQ(xbmReadLine(&reader, one, 1), ERR_BAD_BUFFER);
+  char large[kXbmReadCarry + 1];
+  EXPECT_EQ(xbmReadLine(&reader, large, sizeof large), ERR_BAD_BUFFER);
   EXPECT_EQ(tkLogCount(), 0u);
 }
 
@@ -228,12 +244,26 @@ TEST_F(LineReaderFaultTest, StartThatCannotBeNotedIsASeekFailure) {
   EXPECT_EQ(tkCallCount(TK_FILE_READ), 0u);
 }
 
-TEST_F(LineReaderFaultTest, FailedRepositioningIsASeekFailure) {
-  tkFailCall(TK_FILE_SEEK, 2, 0);
-  EXPECT_EQ(readOne("ab\ncd\n"), ERR_FILE_SEEK);
-  tkReset();
-  tkFailCall(TK_FILE_SEEK, 2, 0);
-  EXPECT_EQ(readOne(k300), ERR_FILE_SEEK);
+// Lines come from the block: reading every line of a file takes one read
+// for the file and one that finds its end, and no seek once the start is
+// known.
+TEST_F(LineReaderFaultTest, LinesCostNoKernelCallOfTheirOwn) {
+  std::string text;
+  for (int i = 0; i < 200; ++i)
+    text += "line " + std::to_string(i) + ",\n";
+  putFile("l.txt", text + k300);
+  const int32_t handle = tkHostOpen("l.txt");
+  {
+    XbmReader reader(handle, 0);
+    tkClearLog();
+    char buffer[kLineBufferSize];
+    for (int i = 0; i < 200; ++i)
+      ASSERT_EQ(xbmReadLine(&reader, buffer, kLineBufferSize), RESULT_OK);
+    EXPECT_EQ(xbmReadLine(&reader, buffer, kLineBufferSize), RESULT_OK);
+    EXPECT_EQ(tkCallCount(TK_FILE_READ), 2u);
+    EXPECT_EQ(tkCallCount(TK_FILE_SEEK), 0u);
+  }
+  tkHostClose(handle);
 }
 
 // Positions are 32-bit: a line that would end beyond them cannot be stood

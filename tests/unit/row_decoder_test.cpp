@@ -1,14 +1,16 @@
-// The row decoder on its own: the test places the file at the first value
-// itself and passes a header of its own, then checks each row's bytes, the
-// file position between rows and the result codes.
+// The row decoder on its own: the test places a block reader at the first
+// value itself and passes a header of its own, then checks each row's bytes,
+// the reader's position between rows and the result codes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "filter/result_codes.h"
 #include "tests/support/kernel_fixture.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/row_decoder.h"
 
 namespace {
@@ -22,16 +24,25 @@ constexpr size_t kGuard = 4;
 class RowDecoderTest : public KernelTest {
 protected:
   void TearDown() override {
-    if (handle_ >= 0)
-      tkHostClose(handle_);
+    close();
     KernelTest::TearDown();
   }
 
-  // Holds `text` as the open file, positioned at its start.
-  void open(const std::string &text) {
+  // Holds `text` as the open file, read through a block reader from its
+  // start; the log starts afresh.
+  void open(const std::string &text, int32_t position = 0) {
     putFile(kName, text);
     handle_ = tkHostOpen(kName);
     ASSERT_GE(handle_, 0);
+    reader_ = std::make_unique<XbmReader>(handle_, position);
+    ASSERT_TRUE(reader_->ok());
+    tkClearLog();
+  }
+  void close() {
+    reader_.reset();
+    if (handle_ >= 0)
+      tkHostClose(handle_);
+    handle_ = -1;
   }
 
   // Decodes one row of `width` pixels into a buffer of the matching size,
@@ -42,7 +53,7 @@ protected:
     header.width = width;
     const size_t size = static_cast<size_t>((width + 7) / 8);
     Bytes buffer(size + kGuard, kMarker);
-    const int32_t result = xbmReadRow(handle_, &header, buffer.data(),
+    const int32_t result = xbmReadRow(reader_.get(), &header, buffer.data(),
                                       static_cast<int32_t>(size), element);
     EXPECT_EQ(Bytes(buffer.begin() + static_cast<long>(size), buffer.end()),
               Bytes(kGuard, kMarker))
@@ -51,9 +62,14 @@ protected:
     return result;
   }
 
-  int64_t position() const { return tkPosition(handle_); }
+  int64_t position() const {
+    int32_t at = -1;
+    EXPECT_EQ(reader_->tell(&at), RESULT_OK);
+    return at;
+  }
 
   int32_t handle_ = -1;
+  std::unique_ptr<XbmReader> reader_;
 };
 
 // One decode case: the text, the row width and element width, and for
@@ -352,8 +368,7 @@ TEST_F(RowDecoderTest, LineReaderFailuresArePassedOut) {
     open(c.text);
     Bytes row;
     EXPECT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), c.result) << c.text;
-    tkHostClose(handle_);
-    handle_ = -1;
+    close();
   }
 }
 
@@ -371,48 +386,32 @@ TEST_F(RowDecoderTest, ReadErrorIsFileRead) {
   EXPECT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), ERR_FILE_READ);
 }
 
-// Every seek of a two-row decode -- noting a line's start (the decoder's and
-// the line reader's) and putting the file back after a row's last comma --
-// fails in turn: the decode ends with ERR_FILE_SEEK, never with a row read
-// from the wrong place.
-TEST_F(RowDecoderTest, EverySeekFailureIsFileSeek) {
-  const std::string text = "0x01, 0x02,\n0x03, 0x04, 0x05\n";
-  open(text);
-  Bytes row;
-  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
-  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
-  const size_t seeks = tkCallCount(TK_FILE_SEEK);
-  ASSERT_GE(seeks, 4u);
-  tkHostClose(handle_);
-  handle_ = -1;
-
-  for (size_t nth = 1; nth <= seeks; ++nth) {
-    for (int persistent = 0; persistent < 2; ++persistent) {
-      tkReset();
-      open(text);
-      tkFailCall(TK_FILE_SEEK, nth, persistent);
-      int32_t result = decode(16, XBM_ELEMENT_BYTE, &row);
-      if (result == RESULT_OK)
-        result = decode(16, XBM_ELEMENT_BYTE, &row);
-      EXPECT_EQ(result, ERR_FILE_SEEK)
-          << "seek " << nth << (persistent ? " onwards" : "");
-      tkHostClose(handle_);
-      handle_ = -1;
-    }
-  }
-}
-
-TEST_F(RowDecoderTest, TheFileIsPutBackRightAfterTheLastValuesComma) {
-  open("0x01, 0x02, 0x03\n");
+// Rows come from the block: a decode of rows on several lines reads the
+// file once (and once more to find its end) and makes no seek; a row that
+// ends in the middle of a line leaves the position right after its last
+// value's comma.
+TEST_F(RowDecoderTest, RowsCostNoSeekAndTheirPositionsAreKeptInTheBlock) {
+  open("0x01, 0x02,\n0x03, 0x04, 0x05\n");
   Bytes row;
   ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
-  const std::vector<TkCall> log = calls();
-  ASSERT_FALSE(log.empty());
-  const TkCall &last = log.back();
-  EXPECT_EQ(last.service, TK_FILE_SEEK);
-  EXPECT_EQ(last.b, 5); // offset of " 0x02"
-  EXPECT_EQ(last.c, KERNEL_SEEK_SET);
-  EXPECT_EQ(last.result, 5);
+  EXPECT_EQ(position(), 5); // offset of " 0x02"
+  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  ASSERT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  EXPECT_EQ(row, (Bytes{0x20, 0xa0}));
+  EXPECT_EQ(tkCallCount(TK_FILE_SEEK), 0u);
+  EXPECT_LE(tkCallCount(TK_FILE_READ), 2u);
+}
+
+// A reader that does not know its position asks the kernel before the first
+// line; when the kernel cannot tell, the decode fails with ERR_FILE_SEEK and
+// reads nothing from an unknown place.
+TEST_F(RowDecoderTest, PositionThatCannotBeNotedIsFileSeek) {
+  open("0x01, 0x02\n", -1);
+  tkFailCall(TK_FILE_SEEK, 1, 0);
+  Bytes row;
+  EXPECT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), ERR_FILE_SEEK);
+  EXPECT_EQ(tkCallCount(TK_FILE_READ), 0u);
+  EXPECT_EQ(row, (Bytes{0x00, 0x00}));
 }
 
 // Row sizes: the byte count must be (width + 7) / 8, truncated towards zero;
@@ -429,8 +428,9 @@ TEST_F(RowDecoderTest, WrongRowSizeIsBadBufferWithRowUntouched) {
     XbmHeader header{};
     header.width = c.width;
     uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
-    EXPECT_EQ(xbmReadRow(handle_, &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
-              ERR_BAD_BUFFER)
+    EXPECT_EQ(
+        xbmReadRow(reader_.get(), &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
+        ERR_BAD_BUFFER)
         << c.width << " / " << c.rowBytes;
     EXPECT_EQ(row[0], 0x77);
     EXPECT_EQ(row[1], 0x77);
@@ -446,10 +446,10 @@ TEST_F(RowDecoderTest, NegativeRowSizeIsBadBuffer) {
   XbmHeader header{};
   header.width = -15;
   uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
-  EXPECT_EQ(xbmReadRow(handle_, &header, row, -1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(reader_.get(), &header, row, -1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   header.width = INT32_MIN;
-  EXPECT_EQ(xbmReadRow(handle_, &header, row,
+  EXPECT_EQ(xbmReadRow(reader_.get(), &header, row,
                        static_cast<int32_t>((int64_t{INT32_MIN} + 7) / 8),
                        XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
@@ -461,10 +461,10 @@ TEST_F(RowDecoderTest, NullRowOrHeaderIsBadBuffer) {
   open("0x01\n");
   XbmHeader header{};
   header.width = 8;
-  EXPECT_EQ(xbmReadRow(handle_, &header, nullptr, 1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(reader_.get(), &header, nullptr, 1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   uint8_t row[1] = {0x77};
-  EXPECT_EQ(xbmReadRow(handle_, nullptr, row, 1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(reader_.get(), nullptr, row, 1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   EXPECT_EQ(row[0], 0x77);
   EXPECT_EQ(tkLogCount(), 0u);
@@ -476,7 +476,8 @@ TEST_F(RowDecoderTest, EmptyRowsReadNothing) {
     XbmHeader header{};
     header.width = width;
     uint8_t row[1] = {0x77};
-    EXPECT_EQ(xbmReadRow(handle_, &header, row, 0, XBM_ELEMENT_BYTE), RESULT_OK)
+    EXPECT_EQ(xbmReadRow(reader_.get(), &header, row, 0, XBM_ELEMENT_BYTE),
+              RESULT_OK)
         << width;
     EXPECT_EQ(row[0], 0x77) << width;
   }

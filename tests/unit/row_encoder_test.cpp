@@ -1,9 +1,11 @@
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "filter/result_codes.h"
 #include "tests/support/kernel_fixture.h"
-#include "xbm/write/header_writer.h"
+#include "xbm/write/block_writer.h"
 #include "xbm/write/row_encoder.h"
 
 namespace {
@@ -15,24 +17,60 @@ protected:
 
   void SetUp() override {
     KernelTest::SetUp();
-    handle = FileOpen("out.xbm", 0x0302, 0x0080);
-    ASSERT_GE(handle, 0);
-    tkClearLog();
+    reopen();
   }
   void TearDown() override {
-    FileClose(handle);
+    close();
     KernelTest::TearDown();
+  }
+  void close() {
+    writer.reset();
+    FileClose(handle);
+  }
+  void reopen() {
+    handle = FileOpen("out.xbm", 0x0302, 0x0080);
+    ASSERT_GE(handle, 0);
+    writer = std::make_unique<XbmWriter>(handle);
+    ASSERT_TRUE(writer->ok());
+    tkClearLog();
   }
   int32_t row(std::vector<uint8_t> bytes, int32_t width, bool last,
               int32_t rowBytes = -1) {
     header.width = width;
-    return xbmWriteRow(handle, &header, bytes.data(),
+    return xbmWriteRow(writer.get(), &header, bytes.data(),
                        rowBytes < 0 ? static_cast<int32_t>(bytes.size())
                                     : rowBytes,
                        last ? 1 : 0);
   }
-  std::string written() const { return fileBytes("out.xbm"); }
+  // The file's bytes once what was staged is written.
+  std::string written() {
+    EXPECT_TRUE(writer->flush());
+    return fileBytes("out.xbm");
+  }
+
+  std::unique_ptr<XbmWriter> writer;
 };
+
+// The text of rows as the format has it, from the rules: every row on a new
+// line, each byte bit-reversed as " 0x%02x ,", the last comma given way to
+// "}; " and LF.
+std::string expectedText(const std::vector<std::vector<uint8_t>> &rows) {
+  std::string text;
+  for (const std::vector<uint8_t> &r : rows) {
+    text += '\n';
+    for (uint8_t b : r) {
+      unsigned v = 0;
+      for (int k = 0; k < 8; ++k)
+        if (b & (1u << k))
+          v |= 0x80u >> k;
+      char token[8];
+      snprintf(token, sizeof token, " 0x%02x ,", v);
+      text += token;
+    }
+  }
+  text.pop_back();
+  return text + "}; \n";
+}
 
 TEST_F(RowEncoderTest, TokensAreBitReversedAndOptionallyInverted) {
   ASSERT_EQ(row({0x01, 0x80}, 16, false), RESULT_OK);
@@ -50,9 +88,9 @@ TEST_F(RowEncoderTest, OnlyTheBytesTheWidthNeedsAreWritten) {
   EXPECT_EQ(written(), "\n 0xf0 ,");
   EXPECT_EQ(row({0x0f}, 9, false), ERR_BAD_BUFFER);
   EXPECT_EQ(row({0x0f, 0x01}, 16, false, 1), ERR_BAD_BUFFER);
-  EXPECT_EQ(xbmWriteRow(handle, &header, nullptr, 2, 0), ERR_BAD_BUFFER);
+  EXPECT_EQ(xbmWriteRow(writer.get(), &header, nullptr, 2, 0), ERR_BAD_BUFFER);
   const uint8_t bytes[2] = {0x0f, 0x01};
-  EXPECT_EQ(xbmWriteRow(handle, nullptr, bytes, 2, 0), ERR_BAD_BUFFER);
+  EXPECT_EQ(xbmWriteRow(writer.get(), nullptr, bytes, 2, 0), ERR_BAD_BUFFER);
   EXPECT_EQ(written(), "\n 0xf0 ,"); // nothing more written
 }
 
@@ -72,23 +110,71 @@ TEST_F(RowEncoderTest, WidthsNearTheLimitNeedNoOverflowingSize) {
   EXPECT_EQ(written(), "");
 }
 
-TEST_F(RowEncoderTest, EachCallTakesAndReturnsOneStagingBuffer) {
-  ASSERT_EQ(row(std::vector<uint8_t>(300, 0x11), 2400, true), RESULT_OK);
-  EXPECT_EQ(tkCallCount(TK_MEM_ALLOC), 1u);
-  EXPECT_EQ(tkCallCount(TK_MEM_FREE), 1u);
-  EXPECT_EQ(calls()[0].a, static_cast<int64_t>(kXbmStagingSize));
-  tkFailCall(TK_MEM_ALLOC, 2, 0);
-  EXPECT_EQ(row({1}, 8, false), ERR_NO_MEMORY);
+// Rows are staged across calls in the block: no allocation, and a write
+// only when the block is full (all but the last write fill it to within a
+// token) and when the writer is flushed.
+TEST_F(RowEncoderTest, RowsAreWrittenABlockAtATime) {
+  std::vector<std::vector<uint8_t>> rows;
+  for (int i = 0; i < 100; ++i) {
+    rows.emplace_back(300, static_cast<uint8_t>(i));
+    ASSERT_EQ(row(rows.back(), 2400, i == 99), RESULT_OK);
+  }
+  EXPECT_EQ(tkCallCount(TK_MEM_ALLOC), 0u);
+  const std::string text = written();
+  EXPECT_EQ(text, expectedText(rows));
+  const size_t writes = tkCallCount(TK_FILE_WRITE);
+  EXPECT_LE(writes, text.size() / (kXbmBlockSize - 6) + 1);
+  const std::vector<TkCall> log = calls();
+  for (size_t i = 0; i + 1 < log.size(); ++i) {
+    if (log[i].service == TK_FILE_WRITE) {
+      EXPECT_GT(log[i].c, kXbmBlockSize - 7);
+    }
+  }
 }
 
-TEST_F(RowEncoderTest, AFailedWriteAtAnyPointFailsTheRow) {
-  // A 146-byte last row takes two writes: the tokens and the closing text.
+// The closing text where the last row's final comma falls at every place
+// near the end of the block: at its last byte, before it, or past it. Rows
+// of one byte before the 63 rows of 146 move the last row's tokens through
+// every position modulo a token's length.
+TEST_F(RowEncoderTest, TheClosingTextAtEveryPlaceNearTheBlocksEnd) {
+  for (int ones = 0; ones < 7; ++ones) {
+    for (int more = 0; more < 2; ++more) {
+      SCOPED_TRACE(::testing::Message() << ones << " " << more);
+      close();
+      tkReset();
+      reopen();
+      std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(ones),
+                                             std::vector<uint8_t>{0x01});
+      rows.insert(rows.end(), 63, std::vector<uint8_t>(146, 0x80));
+      // Tokens of the last row that fit the block: its comma at most 6
+      // bytes before the block's end; one more crosses it.
+      const int32_t staged = 8 * ones + 63 * 1023 + 1;
+      rows.emplace_back(
+          static_cast<size_t>((kXbmBlockSize - staged) / 7 + more), 0x3c);
+      for (size_t r = 0; r < rows.size(); ++r) {
+        header.width = static_cast<int32_t>(rows[r].size() * 8);
+        ASSERT_EQ(xbmWriteRow(writer.get(), &header, rows[r].data(),
+                              static_cast<int32_t>(rows[r].size()),
+                              r + 1 == rows.size() ? 1 : 0),
+                  RESULT_OK);
+      }
+      EXPECT_EQ(written(), expectedText(rows));
+    }
+  }
+}
+
+TEST_F(RowEncoderTest, AFailedWriteAtAnyPointFailsTheRowAndTheRest) {
+  // A row of 20000 bytes fills the block twice before it ends.
   for (size_t nth : {1u, 2u}) {
     SCOPED_TRACE(nth);
+    close();
     tkReset();
-    handle = FileOpen("out.xbm", 0x0302, 0x0080);
+    reopen();
     tkFailCall(TK_FILE_WRITE, nth, 0);
-    EXPECT_EQ(row(std::vector<uint8_t>(146, 0), 146 * 8, true), ERR_FILE_WRITE);
+    EXPECT_EQ(row(std::vector<uint8_t>(20000, 0), 20000 * 8, true),
+              ERR_FILE_WRITE);
+    EXPECT_EQ(tkCallCount(TK_FILE_WRITE), nth);
+    EXPECT_FALSE(writer->flush());
     EXPECT_EQ(tkCallCount(TK_FILE_WRITE), nth);
   }
 }

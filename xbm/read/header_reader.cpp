@@ -7,6 +7,7 @@
 #include "kernel/probe.h"
 #include "kernel/services.h"
 #include "xbm/read/ascii.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/line_reader.h"
 #include "xbm/read/parse_long.h"
 
@@ -39,11 +40,10 @@ struct Line {
   int32_t offset;
 };
 
-int32_t readLine(int32_t handle, Line *line) {
-  line->offset = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-  if (line->offset < 0)
+int32_t readLine(XbmReader *reader, Line *line) {
+  if (reader->tell(&line->offset) != RESULT_OK)
     return ERR_FILE_SEEK;
-  return xbmReadLine(handle, line->text, kLineBufferSize);
+  return xbmReadLine(reader, line->text, kLineBufferSize);
 }
 
 // The base name, held in the header while the header is read and released
@@ -109,7 +109,7 @@ int32_t readDefine(const char *define, const char *lineEnd, XbmHeader *header,
 
 // Completes the header from the array line: its type word before the
 // array's name, its "{" after the name on that line or on a later line.
-int32_t readArray(int32_t handle, Line *line, const char *bits,
+int32_t readArray(XbmReader *reader, Line *line, const char *bits,
                   size_t bitsLength, XbmHeader *header) {
   if (contains(line->text, bits, kWordType))
     header->elementWidth = XBM_ELEMENT_WORD;
@@ -120,7 +120,7 @@ int32_t readArray(int32_t handle, Line *line, const char *bits,
 
   const char *brace = strchr(bits + bitsLength, '{');
   while (brace == nullptr) {
-    const int32_t result = readLine(handle, line);
+    const int32_t result = readLine(reader, line);
     if (result != RESULT_OK)
       return result;
     brace = strchr(line->text, '{');
@@ -135,11 +135,11 @@ int32_t readArray(int32_t handle, Line *line, const char *bits,
 }
 
 // Reads lines from the start of the file until the array line is complete.
-int32_t scanHeader(int32_t handle, XbmHeader *header) {
+int32_t scanHeader(XbmReader *reader, XbmHeader *header) {
   BaseName baseName(header);
   Line line;
   for (;;) {
-    int32_t result = readLine(handle, &line);
+    int32_t result = readLine(reader, &line);
     if (result != RESULT_OK)
       return result;
     const char *lineEnd = line.text + strlen(line.text);
@@ -163,28 +163,28 @@ int32_t scanHeader(int32_t handle, XbmHeader *header) {
     const char *bits = strstr(line.text, pattern);
     if (bits == nullptr)
       continue;
-    return readArray(handle, &line, bits, nameLength + sizeof kBitsSuffix - 1,
+    return readArray(reader, &line, bits, nameLength + sizeof kBitsSuffix - 1,
                      header);
   }
 }
 
 } // namespace
 
-int32_t xbmReadHeader(int32_t handle, XbmHeader *header) {
+int32_t xbmReadHeader(XbmReader *reader, XbmHeader *header) {
   if (!xbmIsWritable(header, sizeof *header))
     return ERR_BAD_DATA;
   memset(header, 0, sizeof *header);
 
-  const int32_t entry = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-  if (entry < 0)
+  int32_t entry;
+  if (reader->tell(&entry) != RESULT_OK)
     return ERR_FILE_SEEK;
-  if (FileSeek(handle, 0, KERNEL_SEEK_SET) != 0)
+  if (reader->seek(0) != RESULT_OK)
     return ERR_FILE_SEEK;
 
-  const int32_t result = scanHeader(handle, header);
+  const int32_t result = scanHeader(reader, header);
   // A position that cannot be restored leaves the caller's file somewhere
   // unknown, which outweighs whatever else the scan found.
-  if (FileSeek(handle, entry, KERNEL_SEEK_SET) != entry)
+  if (reader->seek(entry) != RESULT_OK)
     return ERR_FILE_SEEK;
   return result;
 }

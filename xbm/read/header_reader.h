@@ -31,16 +31,18 @@ struct XbmHeader {
   char *baseName;
   int32_t width;
   int32_t height;
-  uint8_t elementWidth;  // XBM_ELEMENT_WORD or XBM_ELEMENT_BYTE
-  int32_t dataOffset;    // offset of the byte right after the array's "{"
-  int32_t invert;        // writing only: non-zero inverts every data byte
+  uint8_t elementWidth; // XBM_ELEMENT_WORD or XBM_ELEMENT_BYTE
+  int32_t dataOffset;   // offset of the byte right after the array's "{"
+  int32_t invert;       // writing only: non-zero inverts every data byte
 };
 
-// Reads the header of the file open at `handle` into `header` and restores
-// the file position found on entry (also on failure, where the position can
+struct XbmReader;
+
+// Reads the header of the reader's file into `header` and restores the
+// reader's position found on entry (also on failure, where the position can
 // be restored). Returns RESULT_OK, ERR_BAD_DATA (not XBM text, or a null
 // header), ERR_INVALID_FORMAT (array line unusable, width or height 0),
 // ERR_NO_MEMORY, ERR_FILE_SEEK or ERR_FILE_READ.
-int32_t xbmReadHeader(int32_t handle, XbmHeader *header);
+int32_t xbmReadHeader(XbmReader *reader, XbmHeader *header);
 
 #endif

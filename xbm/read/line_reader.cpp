@@ -11,6 +11,7 @@
 #include "kernel/probe.h"
 #include "kernel/services.h"
 #include "xbm/read/ascii.h"
+#include "xbm/read/block_reader.h"
 
 namespace {
 
@@ -108,47 +109,52 @@ nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
   return i;
 }
 
-// Classifies the bytes read. Returns the index of the line's terminator, -1
-// when there is none, or -2 for a byte outside printable ASCII.
-//
-// Tabs and line ends before the first visible character become spaces: they
-// are dealt with first, byte by byte (a row that starts where a line ends
-// begins with one), so that past them every line end is the terminator and
-// only the bytes outside printable ASCII need work.
-int32_t scanLine(char *buffer, int32_t n) {
+} // namespace
+
+// Tabs and line ends before the first visible character count as spaces:
+// they are passed over first, byte by byte (a row that starts where a line
+// ends begins with one), so that past them every line end is the
+// terminator and only the bytes outside printable ASCII need work.
+int32_t xbmFindLine(const char *text, int32_t n, bool full,
+                    XbmLineExtent *line) {
   int32_t i = 0;
   for (; i < n; ++i) {
-    const uint8_t c = kLineClasses.of[static_cast<unsigned char>(buffer[i])];
+    const uint8_t c = kLineClasses.of[static_cast<unsigned char>(text[i])];
     if (c == kVisible || c == kBad)
       break;
-    if (c != kSpace)
-      buffer[i] = ' ';
   }
-  for (i = nextOutsidePrintable(buffer, i, n); i < n;
-       i = nextOutsidePrintable(buffer, i + 1, n)) {
-    switch (kLineClasses.of[static_cast<unsigned char>(buffer[i])]) {
+  line->visible =
+      i < n && kLineClasses.of[static_cast<unsigned char>(text[i])] == kVisible
+          ? i
+          : -1;
+  for (i = nextOutsidePrintable(text, i, n); i < n;
+       i = nextOutsidePrintable(text, i + 1, n)) {
+    switch (kLineClasses.of[static_cast<unsigned char>(text[i])]) {
     case kLineEnd:
-      buffer[i] = '\0';
-      return i;
+      line->length = i;
+      line->consumed = i + 1;
+      line->terminated = true;
+      return RESULT_OK;
     case kTab:
-      buffer[i] = ' ';
       break;
     default:
-      return -2;
+      return ERR_BAD_DATA;
     }
   }
-  return -1;
-}
-
-int32_t lastComma(const char *buffer, int32_t n) {
-  for (int32_t i = n - 1; i >= 0; --i) {
-    if (buffer[i] == ',')
-      return i;
+  line->terminated = false;
+  if (full) {
+    // Cut right after the last comma, so that no literal is split.
+    int32_t comma = n - 1;
+    while (comma >= 0 && text[comma] != ',')
+      --comma;
+    if (comma < 0)
+      return ERR_BAD_DATA;
+    line->length = line->consumed = comma + 1;
+  } else {
+    line->length = line->consumed = n;
   }
-  return -1;
+  return RESULT_OK;
 }
-
-} // namespace
 
 int32_t xbmReadFully(int32_t handle, void *buffer, int32_t count) {
   char *bytes = static_cast<char *>(buffer);
@@ -165,43 +171,38 @@ int32_t xbmReadFully(int32_t handle, void *buffer, int32_t count) {
   return total;
 }
 
-int32_t xbmReadLine(int32_t handle, char *buffer, int32_t size) {
-  if (size < 2 || !xbmIsWritable(buffer, static_cast<uint32_t>(size - 1)))
+int32_t xbmReadLine(XbmReader *reader, char *buffer, int32_t size) {
+  if (size < 2 || size > kXbmReadCarry ||
+      !xbmIsWritable(buffer, static_cast<uint32_t>(size - 1)))
     return ERR_BAD_BUFFER;
   buffer[size - 1] = '\0';
-  const int32_t start = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-  if (XBM_UNLIKELY(start < 0))
+  int32_t start;
+  if (XBM_UNLIKELY(reader->tell(&start) != RESULT_OK))
     return ERR_FILE_SEEK;
-  const int32_t n = xbmReadFully(handle, buffer, size - 1);
+  int32_t n = reader->fill(size - 1);
   if (XBM_UNLIKELY(n < 0))
-    return ERR_FILE_READ;
+    return n;
+  if (n > size - 1)
+    n = size - 1;
   if (XBM_UNLIKELY(n == 0))
     return ERR_BAD_DATA;
 
-  int32_t consumed = n; // bytes of the file the line takes up
-  const int32_t end = scanLine(buffer, n);
-  if (XBM_UNLIKELY(end == -2))
-    return ERR_BAD_DATA;
-  if (end >= 0) {
-    consumed = end + 1;
-  } else if (n == size - 1) {
-    const int32_t comma = lastComma(buffer, n);
-    if (comma < 0)
-      return ERR_BAD_DATA;
-    buffer[comma + 1] = '\0';
-    consumed = comma + 1;
-  } else {
-    buffer[n] = '\0';
-  }
-
+  const char *text = reader->block + reader->at;
+  XbmLineExtent line;
+  const int32_t result = xbmFindLine(text, n, n == size - 1, &line);
+  if (XBM_UNLIKELY(result != RESULT_OK))
+    return result;
   // File positions are 32-bit: a line that would end beyond them cannot be
   // positioned after.
-  const int64_t after = static_cast<int64_t>(start) + consumed;
-  if (XBM_UNLIKELY(after > INT32_MAX))
+  if (XBM_UNLIKELY(static_cast<int64_t>(start) + line.consumed > INT32_MAX))
     return ERR_FILE_SEEK;
-  if (consumed != n &&
-      XBM_UNLIKELY(FileSeek(handle, static_cast<int32_t>(after),
-                            KERNEL_SEEK_SET) != after))
-    return ERR_FILE_SEEK;
+  // The line's characters, with tabs and the line ends before its first
+  // visible character (the only ones in it) made spaces.
+  for (int32_t i = 0; i < line.length; ++i) {
+    const char c = text[i];
+    buffer[i] = c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+  }
+  buffer[line.length] = '\0';
+  reader->at += line.consumed;
   return RESULT_OK;
 }

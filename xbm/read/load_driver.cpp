@@ -13,6 +13,7 @@
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "kernel/services.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
 #include "xbm/read/row_decoder.h"
 
@@ -60,13 +61,18 @@ int32_t xbmLoad(LoadRequest *request) {
   if (bitmap == nullptr || deliver == nullptr)
     return ERR_BAD_BUFFER;
 
-  // Declared before the row buffer: the buffer goes back first.
+  // Declared before the block and the row buffer: the buffers go back
+  // first.
   KernelFile file(name, KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ);
   if (!file.ok())
     return ERR_FILE_OPEN;
+  // A file just opened stands at its start.
+  XbmReader reader(file.handle(), 0);
+  if (!reader.ok())
+    return ERR_NO_MEMORY;
 
   XbmHeader header{};
-  int32_t result = xbmReadHeader(file.handle(), &header);
+  int32_t result = xbmReadHeader(&reader, &header);
   if (result != RESULT_OK)
     return result;
 
@@ -81,15 +87,15 @@ int32_t xbmLoad(LoadRequest *request) {
   if (!row.ok())
     return ERR_FAILURE;
 
-  const int32_t dataAt =
-      FileSeek(file.handle(), header.dataOffset, KERNEL_SEEK_SET);
-  if (dataAt < 0 || dataAt != header.dataOffset)
+  // Within the block this costs nothing; elsewhere the first row's read
+  // seeks there (and a failure to is that row's ERR_FILE_SEEK).
+  if (reader.seek(header.dataOffset) != RESULT_OK)
     return ERR_FILE_SEEK;
 
   const int32_t userValue = loadUserValue(request);
   const int32_t passThrough = loadPassThrough(request);
   for (int32_t i = 0; i < bitmapHeight(bitmap); ++i) {
-    result = xbmReadRow(file.handle(), &header, row.bytes(),
+    result = xbmReadRow(&reader, &header, row.bytes(),
                         static_cast<int32_t>(rowBytes), header.elementWidth);
     if (XBM_UNLIKELY(result != RESULT_OK))
       break;

@@ -5,9 +5,14 @@
 // the leftmost pixel is an element's least significant bit, in the host's
 // row it is a byte's most significant bit, so every byte is bit-reversed.
 //
-// The decoder works on one text line at a time (see line_reader.h). A row
-// may end in the middle of a line; the file is then put back right after the
-// comma that followed the row's last value, so the next row starts there.
+// The decoder works on one text line at a time (see line_reader.h), in
+// place in the reader's block (block_reader.h): a line is found by the line
+// reader's rules, its end marked with a NUL while it is decoded and put
+// back after. A row may end in the middle of a line; the position is then
+// right after the comma that followed the row's last value, so the next row
+// starts there, and the next row's line ends where this one did unless
+// nothing but blanks stand before that line end (then it is a leading line
+// end of the next line), so the end found once serves every row of the line.
 // Anything that is not a literal (a comment, a brace, a stray word) is
 // passed over up to the next comma.
 #include "xbm/read/row_decoder.h"
@@ -21,6 +26,7 @@
 #include "kernel/services.h"
 #include "xbm/read/ascii.h"
 #include "xbm/read/bit_reversal.h"
+#include "xbm/read/block_reader.h"
 #include "xbm/read/line_reader.h"
 #include "xbm/read/parse_long.h"
 
@@ -39,32 +45,37 @@ struct HexDigits {
 
 constexpr HexDigits kHexDigits;
 
+// A literal's value and the end of its text; both come back by value, so
+// that nothing of the decoder's loop needs an address (and its state stays
+// in registers).
+struct Literal {
+  const char *end;
+  int32_t value;
+};
+
 // Most elements are spaces, "0x" and one to four hex digits. Such a literal
 // (up to seven digits, so no overflow) is read here as xbmParseLong would
-// read it: returns the end of the literal, or null to hand anything else to
-// xbmParseLong.
-inline const char *parseShortHex(const char *text, int32_t *value) {
+// read it: returns it, or a null end to hand anything else to xbmParseLong.
+inline Literal parseShortHex(const char *text) {
   const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
   while (*p == ' ')
     ++p;
   if (p[0] != '0' || (p[1] | 0x20) != 'x')
-    return nullptr;
+    return {nullptr, 0};
   p += 2;
   // Two digits, as most writers give a byte: looked at once.
   const unsigned high = kHexDigits.of[p[0]];
   const unsigned low = high < 16 ? kHexDigits.of[p[1]] : 16;
-  if (low < 16 && kHexDigits.of[p[2]] >= 16) {
-    *value = static_cast<int32_t>(high << 4 | low);
-    return reinterpret_cast<const char *>(p + 2);
-  }
+  if (low < 16 && kHexDigits.of[p[2]] >= 16)
+    return {reinterpret_cast<const char *>(p + 2),
+            static_cast<int32_t>(high << 4 | low)};
   uint32_t v = 0;
   const unsigned char *digits = p;
   for (unsigned d; (d = kHexDigits.of[*p]) < 16 && p - digits < 7; ++p)
     v = v << 4 | d;
   if (p == digits || kHexDigits.of[*p] < 16)
-    return nullptr;
-  *value = static_cast<int32_t>(v);
-  return reinterpret_cast<const char *>(p);
+    return {nullptr, 0};
+  return {reinterpret_cast<const char *>(p), static_cast<int32_t>(v)};
 }
 
 // The first comma at or after `p` in the NUL-terminated line, or null. It
@@ -86,63 +97,203 @@ clearRest(uint8_t *row, int32_t from, int32_t rowBytes, int32_t result) {
   return result;
 }
 
-// Anything that is not a short hex literal, through xbmParseLong: returns
-// the end of the literal (`start` when there is none) and stores its value.
-// Kept out of line and marked rare (the decoder's loop has everything else
-// inlined, and most files hold nothing but short hex), and the end comes
-// back by value, so that nothing of the loop needs an address.
-__attribute__((noinline, cold)) const char *parseLiteral(const char *start,
-                                                         int32_t *value) {
-  const char *end = start;
-  *value = xbmParseLong(start, &end);
-  return end;
+// The spellings most writers give an element, "0xHH," and "0xHHHH," after
+// blanks, and "0xHH ," (a space before the comma), read from one word of
+// the text: returns the value and the element's comma, or a null comma for
+// anything else (which the general path reads alike). The blanks passed
+// over are those xbmParseLong passes over: in a line, white space is only
+// spaces, tabs and the line ends before its first visible character. A
+// match needs every byte up to its comma, and the comma before the line's
+// end `stop`, so the bytes after the line never decide; the block has NULs
+// after its last byte to read a word into.
+struct Element {
+  const char *comma;
+  uint32_t value;
+};
+
+inline Element commonElement(const char *text, const char *stop) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const char *p = text;
+  // The only bytes up to a space a line holds are those.
+  while (p < stop && static_cast<unsigned char>(*p) <= ' ')
+    ++p;
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+  // "0x" or "0X", then two hex digits.
+  if ((w & 0xDFFF) != 0x5830)
+    return {nullptr, 0};
+  const unsigned h = kHexDigits.of[(w >> 16) & 0xFF];
+  const unsigned l = kHexDigits.of[(w >> 24) & 0xFF];
+  if ((h | l) >= 16)
+    return {nullptr, 0};
+  const unsigned c4 = (w >> 32) & 0xFF;
+  const char *comma = nullptr;
+  uint32_t value = h << 4 | l;
+  if (c4 == ',') {
+    comma = p + 4;
+  } else if (c4 == ' ' && ((w >> 40) & 0xFF) == ',') {
+    comma = p + 5;
+  } else {
+    const unsigned h2 = kHexDigits.of[c4];
+    const unsigned l2 = kHexDigits.of[(w >> 40) & 0xFF];
+    if ((h2 | l2) < 16 && ((w >> 48) & 0xFF) == ',') {
+      comma = p + 6;
+      value = value << 8 | h2 << 4 | l2;
+    }
+  }
+  if (comma != nullptr && comma < stop)
+    return {comma, value};
+#else
+  (void)text;
+  (void)stop;
+#endif
+  return {nullptr, 0};
 }
 
-} // namespace
+// Anything that is not a short hex literal, through xbmParseLong (its end
+// is `start` when there is none). Kept out of line and marked rare: the
+// decoder's loop has everything else inlined, and most files hold nothing
+// but short hex.
+__attribute__((noinline, cold)) Literal parseLiteral(const char *start) {
+  const char *end = start;
+  const int32_t value = xbmParseLong(start, &end);
+  return {end, value};
+}
 
-// Everything the loop calls is inlined into it (the line reader among them),
-// so that its state stays in registers across the kernel calls.
-__attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
-                                            const XbmHeader *header,
-                                            uint8_t *row, int32_t rowBytes,
-                                            uint8_t elementWidth) {
-  // A negative count (widths below -14) can never be a buffer.
-  if (header == nullptr || rowBytes < 0 ||
-      rowBytes != xbmRowBytes(header->width) ||
-      !xbmIsWritable(row, static_cast<uint32_t>(rowBytes)))
-    return ERR_BAD_BUFFER;
-  const int32_t step = elementWidth == XBM_ELEMENT_BYTE ? 1 : 2;
-  if (rowBytes == 0)
+// Finds the line from the reader's position by the line reader's rules,
+// noting what it learns for the rows after it. Its characters are
+// block[at, *lineEnd); what it consumes ends at *next.
+int32_t findLine(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
+  int32_t n = reader->fill(kLineBufferSize - 1);
+  if (XBM_UNLIKELY(n < 0))
+    return n;
+  if (n > kLineBufferSize - 1)
+    n = kLineBufferSize - 1;
+  if (XBM_UNLIKELY(n == 0))
+    return ERR_BAD_DATA;
+  const int32_t at = reader->at;
+  XbmLineExtent line;
+  const int32_t result =
+      xbmFindLine(reader->block + at, n, n == kLineBufferSize - 1, &line);
+  if (XBM_UNLIKELY(result != RESULT_OK))
+    return result;
+  // File positions are 32-bit: a line that would end beyond them cannot be
+  // positioned after.
+  if (XBM_UNLIKELY(reader->offsetAt(at) + line.consumed > INT32_MAX))
+    return ERR_FILE_SEEK;
+  *lineEnd = at + line.length;
+  *next = at + line.consumed;
+  if (line.terminated) {
+    reader->lineVisible = at + line.visible;
+    reader->lineEnd = at + line.length;
+  } else {
+    reader->lineVisible = reader->lineEnd = -1;
+  }
+  return RESULT_OK;
+}
+
+// A line that starts at a line end, as a row that is a line of its own
+// does: the line end and the blanks after it are the line's leading blanks,
+// and the scan for its end starts at its first visible character, where it
+// needs no look at each byte. False when that scan finds no line end in the
+// bytes there or finds a byte outside printable ASCII (the general path
+// then decides, and reports it).
+inline bool findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
+                                 int32_t *next) {
+  const char *b = reader->block;
+  const int32_t at = reader->at;
+  const int32_t limit = reader->end - at < kLineBufferSize - 1
+                            ? reader->end
+                            : at + kLineBufferSize - 1;
+  int32_t i = at;
+  while (i < limit &&
+         (b[i] == '\n' || b[i] == '\r' || b[i] == ' ' || b[i] == '\t'))
+    ++i;
+  XbmLineExtent line;
+  if (i == limit || xbmFindLine(b + i, limit - i, false, &line) != RESULT_OK ||
+      !line.terminated || line.visible != 0)
+    return false;
+  const int32_t end = i + line.length;
+  if (XBM_UNLIKELY(reader->offsetAt(end) + 1 > INT32_MAX))
+    return false;
+  *lineEnd = end;
+  *next = end + 1;
+  reader->lineVisible = i;
+  reader->lineEnd = end;
+  return true;
+}
+
+// The line from the reader's position. A position after the first visible
+// character of the last line found and up to its line end starts a line
+// that ends at that same line end, when a visible character stands before
+// it: nothing between is a line end or a bad byte, and it is within a
+// line's length.
+inline int32_t nextLine(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
+  const int32_t at = reader->at;
+  if (at > reader->lineVisible && at <= reader->lineEnd) {
+    // Before the line end only printable bytes and tabs stand: anything
+    // above a space is visible. Most rows start right at a value.
+    const char *p = reader->block + at;
+    const char *end = reader->block + reader->lineEnd;
+    while (p < end && static_cast<unsigned char>(*p) <= ' ')
+      ++p;
+    if (p < end) {
+      *lineEnd = reader->lineEnd;
+      *next = reader->lineEnd + 1;
+      return RESULT_OK;
+    }
+  }
+  if (at == reader->lineEnd && findLineAfterLineEnd(reader, lineEnd, next))
     return RESULT_OK;
+  return findLine(reader, lineEnd, next);
+}
 
-  char line[kLineBufferSize];
+// Decodes a row of `rowBytes` (at least 1) from elements of `step` bytes.
+template <int32_t step>
+inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
   int32_t e = 0; // the next byte of the row
   // One line per round; a row may take many lines, or end inside one.
   for (;;) {
-    const int32_t lineStart = FileSeek(handle, 0, KERNEL_SEEK_CUR);
-    if (XBM_UNLIKELY(lineStart < 0))
-      return clearRest(row, e, rowBytes, ERR_FILE_SEEK);
-    const int32_t result = xbmReadLine(handle, line, kLineBufferSize);
+    int32_t lineEnd, next;
+    const int32_t result = nextLine(reader, &lineEnd, &next);
     if (XBM_UNLIKELY(result != RESULT_OK))
       return clearRest(row, e, rowBytes, result);
+    char *block = reader->block;
+    const char *const stop = block + lineEnd;
+    // The general path reads NUL-terminated text: the line's end is marked
+    // when it is first needed (a store just before a word is read from the
+    // same place would stall the common path) and put back after.
+    char saved = '\0';
+    bool marked = false;
 
     // The line used up, as nothing that is no literal and has no comma,
     // sends the decoder on to the next line.
-    for (const char *cursor = line; *cursor != '\0';) {
-      const char *start = cursor;
-      int32_t value;
-      const char *end = parseShortHex(start, &value);
-      if (XBM_UNLIKELY(end == nullptr))
-        end = parseLiteral(start, &value);
-      // A literal holds no comma, so the next comma from the cursor is the
-      // one after the value, or the one that ends the text that is no value.
-      const char *comma = nextComma(end);
-      if (end == start) {
-        // No literal here: pass over up to the next comma, or the line.
-        if (comma == nullptr)
-          break;
-        cursor = comma + 1;
-        continue;
+    for (const char *cursor = block + reader->at; cursor < stop;) {
+      const Element common = commonElement(cursor, stop);
+      const char *comma = common.comma;
+      uint32_t value = common.value;
+      if (XBM_UNLIKELY(comma == nullptr)) {
+        if (!marked) {
+          saved = block[lineEnd];
+          block[lineEnd] = '\0';
+          marked = true;
+        }
+        const char *start = cursor;
+        Literal literal = parseShortHex(start);
+        if (XBM_UNLIKELY(literal.end == nullptr))
+          literal = parseLiteral(start);
+        // A literal holds no comma, so the next comma from the cursor is the
+        // one after the value, or the one that ends the text that is no
+        // value.
+        comma = nextComma(literal.end);
+        if (literal.end == start) {
+          // No literal here: pass over up to the next comma, or the line.
+          if (comma == nullptr)
+            break;
+          cursor = comma + 1;
+          continue;
+        }
+        value = static_cast<uint32_t>(literal.value);
       }
 
       const uint16_t bits = static_cast<uint16_t>(value);
@@ -152,22 +303,40 @@ __attribute__((flatten)) int32_t xbmReadRow(int32_t handle,
         row[e + 1] = kXbmReversed.of[bits >> 8];
       e += step;
       if (e >= rowBytes) {
-        // A last value with no comma after it in the line leaves the file
-        // after the line. Otherwise the row ended in the middle of the line:
-        // the next row starts right after that comma.
-        if (comma == nullptr)
-          return RESULT_OK;
-        const int64_t next =
-            static_cast<int64_t>(lineStart) + (comma + 1 - line);
-        if (XBM_UNLIKELY(next > INT32_MAX ||
-                         FileSeek(handle, static_cast<int32_t>(next),
-                                  KERNEL_SEEK_SET) != next))
-          return ERR_FILE_SEEK;
+        // A last value with no comma after it in the line leaves the
+        // position after the line. Otherwise the row ended in the middle of
+        // the line: the next row starts right after that comma.
+        if (marked)
+          block[lineEnd] = saved;
+        reader->at =
+            comma == nullptr ? next : static_cast<int32_t>(comma + 1 - block);
         return RESULT_OK;
       }
       if (comma == nullptr)
         break;
       cursor = comma + 1;
     }
+    if (marked)
+      block[lineEnd] = saved;
+    reader->at = next;
   }
+}
+
+} // namespace
+
+// Everything the loop calls is inlined into it, so that its state stays in
+// registers from row to row.
+__attribute__((flatten)) int32_t xbmReadRow(XbmReader *reader,
+                                            const XbmHeader *header,
+                                            uint8_t *row, int32_t rowBytes,
+                                            uint8_t elementWidth) {
+  // A negative count (widths below -14) can never be a buffer.
+  if (header == nullptr || rowBytes < 0 ||
+      rowBytes != xbmRowBytes(header->width) ||
+      !xbmIsWritable(row, static_cast<uint32_t>(rowBytes)))
+    return ERR_BAD_BUFFER;
+  if (rowBytes == 0)
+    return RESULT_OK;
+  return elementWidth == XBM_ELEMENT_BYTE ? readRow<1>(reader, row, rowBytes)
+                                          : readRow<2>(reader, row, rowBytes);
 }

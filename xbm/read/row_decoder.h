@@ -6,10 +6,12 @@
 
 #include "xbm/read/header_reader.h"
 
-// Decodes the next row of the array at the file's position into `row`
+struct XbmReader;
+
+// Decodes the next row of the array at the reader's position into `row`
 // (`rowBytes` bytes, which must be (header->width + 7) / 8; leftmost pixel in
-// the most significant bit) and leaves the file positioned at the next value.
-int32_t xbmReadRow(int32_t handle, const XbmHeader *header, uint8_t *row,
+// the most significant bit) and leaves the position at the next value.
+int32_t xbmReadRow(XbmReader *reader, const XbmHeader *header, uint8_t *row,
                    int32_t rowBytes, uint8_t elementWidth);
 
 #endif

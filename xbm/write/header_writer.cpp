@@ -5,65 +5,57 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "kernel/guards.h"
+#include "kernel/services.h"
+#include "xbm/write/block_writer.h"
 
 namespace {
 
-// The staged header text. Each line is formatted into a scratch buffer of
-// its own first, then appended.
-class HeaderText {
-public:
-  explicit HeaderText(char *staging) : staging_(staging) {}
+// Stages `n` bytes of `text` and, when asked, a line end; false when the
+// block could not be written to make room.
+bool append(XbmWriter *writer, const char *text, int n, bool lineEnd) {
+  const uint32_t size = static_cast<uint32_t>(n) + (lineEnd ? 1 : 0);
+  if (writer->room() < size && !writer->flush())
+    return false;
+  memcpy(writer->tail(), text, static_cast<size_t>(n));
+  writer->length += static_cast<uint32_t>(n);
+  if (lineEnd)
+    writer->block[writer->length++] = '\n';
+  return true;
+}
 
-  // Appends the `n` formatted bytes of `scratch` (snprintf's result) and,
-  // when asked, a line end. False when the line did not fit the scratch.
-  bool append(const char *scratch, int n, bool lineEnd) {
-    if (n < 0 || n >= kXbmScratchSize)
-      return false;
-    memcpy(staging_ + length_, scratch, static_cast<size_t>(n));
-    length_ += static_cast<uint32_t>(n);
-    if (lineEnd)
-      staging_[length_++] = '\n';
-    return true;
-  }
-  uint32_t length() const { return length_; }
-
-private:
-  char *staging_;
-  uint32_t length_ = 0;
-};
-
-static_assert(3 * kXbmScratchSize + 2 <= kXbmStagingSize,
-              "three scratch lines and two line ends fit the staging buffer");
+static_assert(kXbmScratchSize + 1 <= kXbmBlockSize,
+              "a scratch line and its line end fit the block");
 
 } // namespace
 
-int32_t xbmWriteHeader(int32_t handle, const XbmHeader *header) {
+int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
   if (header == nullptr || header->baseName == nullptr)
     return ERR_BAD_BUFFER;
-  KernelBuffer staging(kXbmStagingSize);
-  if (!staging.ok())
-    return ERR_NO_MEMORY;
-  if (FileSeek(handle, 0, KERNEL_SEEK_SET) < 0)
+  // The header starts the file: whatever was staged goes out first.
+  if (!writer->flush())
+    return ERR_FILE_WRITE;
+  if (FileSeek(writer->handle, 0, KERNEL_SEEK_SET) < 0)
     return ERR_FILE_SEEK;
 
+  // Each line is formatted into the scratch first, and staged only when
+  // the three have been formatted: a line too long for the scratch leaves
+  // nothing staged.
   const char *name = header->baseName;
-  HeaderText text(staging.chars());
-  char scratch[kXbmScratchSize];
-  int n = snprintf(scratch, sizeof scratch, "#define %s_width %d ", name,
-                   static_cast<int>(header->width));
-  if (!text.append(scratch, n, true))
-    return ERR_BAD_BUFFER;
-  n = snprintf(scratch, sizeof scratch, "#define %s_height %d ", name,
-               static_cast<int>(header->height));
-  if (!text.append(scratch, n, true))
-    return ERR_BAD_BUFFER;
-  n = snprintf(scratch, sizeof scratch, "static unsigned char %s_bits[] = { ",
-               name);
-  if (!text.append(scratch, n, false))
-    return ERR_BAD_BUFFER;
-
-  const int32_t written = FileWrite(handle, staging.chars(), text.length());
-  return written == static_cast<int32_t>(text.length()) ? RESULT_OK
-                                                        : ERR_FILE_WRITE;
+  char scratch[3][kXbmScratchSize];
+  const int n[3] = {
+      snprintf(scratch[0], kXbmScratchSize, "#define %s_width %d ", name,
+               static_cast<int>(header->width)),
+      snprintf(scratch[1], kXbmScratchSize, "#define %s_height %d ", name,
+               static_cast<int>(header->height)),
+      snprintf(scratch[2], kXbmScratchSize,
+               "static unsigned char %s_bits[] = { ", name)};
+  for (int line = 0; line < 3; ++line) {
+    if (n[line] < 0 || n[line] >= kXbmScratchSize)
+      return ERR_BAD_BUFFER;
+  }
+  for (int line = 0; line < 3; ++line) {
+    if (!append(writer, scratch[line], n[line], line < 2))
+      return ERR_FILE_WRITE;
+  }
+  return RESULT_OK;
 }

@@ -1,5 +1,5 @@
 // The header of a saved XBM file: two define lines and the start of the
-// array, written at the start of the file in one write.
+// array, staged at the start of the file (block_writer.h).
 //
 // For the identifier t_xbm, width 16 and height 2 the file starts with these
 // 86 bytes (each define line has a space before its LF, and the array line
@@ -15,17 +15,17 @@
 
 #include "xbm/read/header_reader.h"
 
-// Size of the staging buffer of the header writer and the row encoder.
-constexpr uint32_t kXbmStagingSize = 1024;
-
 // Size of the scratch buffer each header line is formatted into.
 constexpr int kXbmScratchSize = 256;
 
-// Writes the header for `header`'s base name, width and height at offset 0
-// of the file open for writing at `handle`. Returns RESULT_OK,
-// ERR_NO_MEMORY (no staging buffer), ERR_FILE_SEEK, ERR_FILE_WRITE (fewer
-// bytes written than staged) or ERR_BAD_BUFFER (no base name, or one too
-// long for a header line; identifiers from xbmBaseName always fit).
-int32_t xbmWriteHeader(int32_t handle, const XbmHeader *header);
+struct XbmWriter;
+
+// Stages the header for `header`'s base name, width and height at offset 0
+// of the writer's file (what was staged before is written first, and the
+// file positioned at its start). Returns RESULT_OK, ERR_FILE_SEEK,
+// ERR_FILE_WRITE (a write stored fewer bytes than asked) or ERR_BAD_BUFFER
+// (no base name, or one too long for a header line; identifiers from
+// xbmBaseName always fit), which stages nothing.
+int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header);
 
 #endif

@@ -4,9 +4,8 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "kernel/guards.h"
 #include "xbm/read/bit_reversal.h"
-#include "xbm/write/header_writer.h"
+#include "xbm/write/block_writer.h"
 
 namespace {
 
@@ -16,79 +15,101 @@ constexpr uint32_t kTokenLength = 7;
 constexpr char kClosing[] = "}; \n";
 constexpr uint32_t kClosingLength = sizeof kClosing - 1;
 
-// Text staged for the file, written when full and at the end of the row.
-class Staging {
-public:
-  Staging(int32_t handle, unsigned char *buffer)
-      : handle_(handle), buffer_(buffer) {}
-
-  uint32_t length() const { return length_; }
-  uint32_t room() const { return kXbmStagingSize - length_; }
-  unsigned char *end() { return buffer_ + length_; }
-  void append(unsigned char c) { buffer_[length_++] = c; }
-  void grow(uint32_t n) { length_ += n; }
-  void drop(uint32_t n) { length_ -= n; }
-
-  // Writes the staged bytes and starts afresh; false on a failed or short
-  // write.
-  bool flush() {
-    const uint32_t count = length_;
-    length_ = 0;
-    return count == 0 ||
-           FileWrite(handle_, buffer_, count) == static_cast<int32_t>(count);
-  }
-
-private:
-  int32_t handle_;
-  unsigned char *buffer_;
-  uint32_t length_ = 0;
-};
-
 constexpr char kHex[] = "0123456789abcdef";
 
-void putToken(unsigned char *out, uint8_t value) {
-  out[0] = ' ';
-  out[1] = '0';
-  out[2] = 'x';
-  out[3] = static_cast<unsigned char>(kHex[value >> 4]);
-  out[4] = static_cast<unsigned char>(kHex[value & 0x0F]);
-  out[5] = ' ';
-  out[6] = ',';
+// The token of every row byte, " 0x%02x ," of its bits reversed, as the
+// first seven bytes of a word (and a space): one load and one store a byte.
+// Inverting a byte before or after the reversal is the same, so an
+// inverted row takes the token of the inverted byte.
+struct TokenTable {
+  uint64_t of[256];
+  constexpr TokenTable() : of() {
+    for (int b = 0; b < 256; ++b) {
+      const uint8_t v = kXbmReversed.of[b];
+      const unsigned char text[8] = {' ',
+                                     '0',
+                                     'x',
+                                     static_cast<unsigned char>(kHex[v >> 4]),
+                                     static_cast<unsigned char>(kHex[v & 0x0F]),
+                                     ' ',
+                                     ',',
+                                     ' '};
+      uint64_t word = 0;
+      for (int i = 7; i >= 0; --i)
+        word = word << 8 | text[i];
+      of[b] = word;
+    }
+  }
+};
+
+constexpr TokenTable kTokens;
+
+static_assert(kTokens.of[0x01] == 0x202c203038783020ull,
+              "the token of 01 is \" 0x80 ,\"");
+
+// Stages the tokens of row[from, to), for which the block has room (and a
+// byte more: each token is stored as a word, its eighth byte overwritten by
+// the next token or left unstaged).
+inline void stageTokens(XbmWriter *writer, const uint8_t *row, int32_t from,
+                        int32_t to, uint8_t mask) {
+  unsigned char *out = writer->tail();
+  for (int32_t i = from; i < to; ++i, out += kTokenLength) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    memcpy(out, &kTokens.of[row[i] ^ mask], sizeof(uint64_t));
+#else
+    const uint64_t word = kTokens.of[row[i] ^ mask];
+    for (uint32_t k = 0; k < kTokenLength; ++k)
+      out[k] = static_cast<unsigned char>(word >> (8 * k));
+#endif
+  }
+  writer->length = static_cast<uint32_t>(out - writer->block);
 }
 
 } // namespace
 
-int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row,
-                    int32_t rowBytes, int32_t last) {
+int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
+                    const uint8_t *row, int32_t rowBytes, int32_t last) {
   if (header == nullptr)
     return ERR_BAD_BUFFER;
   const uint8_t mask = header->invert != 0 ? 0xFF : 0x00;
-  KernelBuffer buffer(kXbmStagingSize);
-  if (!buffer.ok())
-    return ERR_NO_MEMORY;
   const int32_t needed = xbmSavedRowBytes(header->width);
   if (rowBytes < needed || (needed > 0 && row == nullptr))
     return ERR_BAD_BUFFER;
 
-  Staging staging(handle, buffer.bytes());
-  staging.append('\n');
-  for (int32_t i = 0; i < needed; ++i) {
-    if (staging.room() < kTokenLength && !staging.flush())
-      return ERR_FILE_WRITE;
-    putToken(staging.end(),
-             static_cast<uint8_t>(kXbmReversed.of[row[i]] ^ mask));
-    staging.grow(kTokenLength);
+  if (writer->room() < 1 && !writer->flush())
+    return ERR_FILE_WRITE;
+  writer->block[writer->length++] = '\n';
+  // As many tokens at a time as the block has room for: most rows fit
+  // whole.
+  int32_t i = 0;
+  if (static_cast<uint64_t>(needed) * kTokenLength <= writer->room()) {
+    stageTokens(writer, row, 0, needed, mask);
+    i = needed;
+  }
+  while (i < needed) {
+    uint32_t fit = writer->room() / kTokenLength;
+    if (fit == 0) {
+      if (!writer->flush())
+        return ERR_FILE_WRITE;
+      fit = writer->room() / kTokenLength;
+    }
+    const int32_t stop = needed - i < static_cast<int64_t>(fit)
+                             ? needed
+                             : i + static_cast<int32_t>(fit);
+    stageTokens(writer, row, i, stop, mask);
+    i = stop;
   }
 
   if (last != 0) {
     // The closing text replaces the last staged character: the final comma,
-    // or the LF of a row without bytes. Without room for it, the text
-    // before that character goes out first; the character itself never.
-    staging.drop(1);
-    if (staging.room() < kClosingLength && !staging.flush())
+    // or the LF of a row without bytes, both staged by this call. Without
+    // room for it, the text before that character goes out first; the
+    // character itself never.
+    --writer->length;
+    if (writer->room() < kClosingLength && !writer->flush())
       return ERR_FILE_WRITE;
-    memcpy(staging.end(), kClosing, kClosingLength);
-    staging.grow(kClosingLength);
+    memcpy(writer->tail(), kClosing, kClosingLength);
+    writer->length += kClosingLength;
   }
-  return staging.flush() ? RESULT_OK : ERR_FILE_WRITE;
+  return RESULT_OK;
 }

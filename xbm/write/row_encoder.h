@@ -9,8 +9,8 @@
 //
 //   \n 0x80 , 0x01 ,\n 0xff , 0x00 }; \n
 //
-// Rows are staged in a 1024-byte buffer: a row costs one write, or one per
-// 146 tokens for longer rows.
+// Rows are staged in the save's block (block_writer.h), across row
+// boundaries: the encoder writes only when the block is full.
 #ifndef XBM_WRITE_ROW_ENCODER_H
 #define XBM_WRITE_ROW_ENCODER_H
 
@@ -26,12 +26,14 @@ inline int32_t xbmSavedRowBytes(int32_t width) {
   return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
 }
 
-// Appends `row` (`rowBytes` bytes, leftmost pixel in the most significant
-// bit) to the file open at `handle`, and closes the array when `last` is
-// non-zero. Returns RESULT_OK, ERR_NO_MEMORY (no staging buffer),
-// ERR_BAD_BUFFER (fewer row bytes than header->width needs, or a null row)
-// or ERR_FILE_WRITE (a write stored fewer bytes than asked).
-int32_t xbmWriteRow(int32_t handle, const XbmHeader *header, const uint8_t *row,
-                    int32_t rowBytes, int32_t last);
+struct XbmWriter;
+
+// Stages `row` (`rowBytes` bytes, leftmost pixel in the most significant
+// bit) after what the writer holds, and closes the array when `last` is
+// non-zero. Returns RESULT_OK, ERR_BAD_BUFFER (fewer row bytes than
+// header->width needs, or a null row) or ERR_FILE_WRITE (a write of the
+// block stored fewer bytes than asked, now or before).
+int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
+                    const uint8_t *row, int32_t rowBytes, int32_t last);
 
 #endif

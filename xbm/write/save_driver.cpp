@@ -20,6 +20,7 @@
 #include "xbm/read/header_reader.h"
 #include "xbm/read/image_size.h"
 #include "xbm/write/base_name.h"
+#include "xbm/write/block_writer.h"
 #include "xbm/write/header_writer.h"
 #include "xbm/write/row_encoder.h"
 
@@ -90,8 +91,8 @@ private:
 };
 
 // Fetches and encodes every row in file order; stops at the first failure.
-int32_t writeRows(int32_t handle, Preparation &rows, const BitmapDesc *source,
-                  const XbmHeader &header) {
+int32_t writeRows(XbmWriter *writer, Preparation &rows,
+                  const BitmapDesc *source, const XbmHeader &header) {
   const int64_t count = bitmapStoredRows(rows.prepared());
   if (count <= 0)
     return RESULT_OK;
@@ -106,7 +107,7 @@ int32_t writeRows(int32_t handle, Preparation &rows, const BitmapDesc *source,
     int32_t result = rows.fetch(index);
     if (result != RESULT_OK)
       return result;
-    result = xbmWriteRow(handle, &header, rows.rowBuffer(), rowBytes,
+    result = xbmWriteRow(writer, &header, rows.rowBuffer(), rowBytes,
                          i == final ? 1 : 0);
     if (result != RESULT_OK || i == final)
       return result;
@@ -150,19 +151,28 @@ int32_t xbmSave(SaveRequest *request) {
   KernelFile file(name, kSaveOpenFlags, kSaveOpenMode);
   if (!file.ok())
     return ERR_FILE_OPEN;
+  // Declared after the file: the block goes back before the file is closed.
+  XbmWriter writer(file.handle());
+  if (!writer.ok())
+    return ERR_NO_MEMORY;
 
   XbmHeader header;
   memset(&header, 0, sizeof header);
   header.baseName = identifier;
   header.width = bitmapWidth(rows.prepared());
   header.height = bitmapHeight(rows.prepared());
-  result = xbmWriteHeader(file.handle(), &header);
+  result = xbmWriteHeader(&writer, &header);
   if (result != RESULT_OK)
     return result;
   header.invert =
       coloursInvertByte(rows.colours()) < XBM_COLOURS_INVERT_BELOW ? 1 : 0;
 
-  result = writeRows(file.handle(), rows, source, header);
+  result = writeRows(&writer, rows, source, header);
+  // What was staged goes out on every way out of the rows, so that the file
+  // holds the rows encoded so far; a write that failed, now or before,
+  // fails the save whatever else happened after it was staged.
+  if (!writer.flush())
+    result = ERR_FILE_WRITE;
   // A kernel that buffers its writes reports a failed flush only here.
   const int32_t closed = file.close();
   if (result == RESULT_OK && closed < 0)

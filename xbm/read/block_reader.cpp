@@ -1,0 +1,126 @@
+// The block reader: see block_reader.h.
+#include "xbm/read/block_reader.h"
+
+#include <string.h>
+
+#include "filter/branch_hints.h"
+#include "filter/result_codes.h"
+#include "kernel/services.h"
+#include "xbm/read/line_reader.h"
+
+namespace {
+
+constexpr int64_t kMaxPosition = INT32_MAX;
+
+} // namespace
+
+XbmReader::XbmReader(int32_t fileHandle, int32_t position)
+    : handle(fileHandle), block(static_cast<char *>(MemAlloc(
+                              kXbmReadCarry + kXbmBlockSize + kXbmReadSlack))) {
+  forget();
+  if (position >= 0) {
+    known = true;
+    origin = static_cast<int64_t>(position) - kXbmReadCarry;
+    kernelAt = position;
+  }
+}
+
+XbmReader::~XbmReader() {
+  if (block != nullptr)
+    MemFree(block);
+}
+
+void XbmReader::forget() {
+  origin = 0;
+  begin = end = at = kXbmReadCarry;
+  if (block != nullptr)
+    memset(block + end, 0, kXbmReadSlack);
+  known = false;
+  endOfFile = false;
+  kernelAt = -1;
+  lineVisible = lineEnd = -1;
+}
+
+int32_t XbmReader::tell(int32_t *position) {
+  if (!known) {
+    const int32_t p = FileSeek(handle, 0, KERNEL_SEEK_CUR);
+    if (p < 0)
+      return ERR_FILE_SEEK;
+    known = true;
+    origin = static_cast<int64_t>(p) - kXbmReadCarry;
+    kernelAt = p;
+  }
+  // The line reader keeps every position it moves to within 32 bits.
+  *position = static_cast<int32_t>(origin + at);
+  return RESULT_OK;
+}
+
+int32_t XbmReader::seek(int32_t position) {
+  if (position < 0)
+    return ERR_FILE_SEEK;
+  if (known && position >= origin + begin && position <= origin + end) {
+    at = static_cast<int32_t>(position - origin);
+    return RESULT_OK;
+  }
+  // Elsewhere the block is dropped; the kernel is moved when the next read
+  // or a sync needs it there.
+  const int64_t kernel = kernelAt;
+  forget();
+  known = true;
+  origin = static_cast<int64_t>(position) - kXbmReadCarry;
+  kernelAt = kernel;
+  return RESULT_OK;
+}
+
+int32_t XbmReader::fill(int32_t count) {
+  if (end - at >= count || (endOfFile && known))
+    return end - at;
+  int32_t position;
+  if (tell(&position) != RESULT_OK)
+    return ERR_FILE_SEEK;
+  // The unread bytes go just before the bytes about to be read.
+  const int32_t carried = end - at;
+  memmove(block + kXbmReadCarry - carried, block + at,
+          static_cast<size_t>(carried));
+  origin += at - (kXbmReadCarry - carried);
+  begin = at = kXbmReadCarry - carried;
+  end = kXbmReadCarry;
+  memset(block + end, 0, kXbmReadSlack);
+  lineVisible = lineEnd = -1;
+
+  const int64_t next = origin + kXbmReadCarry;
+  if (kernelAt != next) {
+    if (next > kMaxPosition ||
+        FileSeek(handle, static_cast<int32_t>(next), KERNEL_SEEK_SET) != next) {
+      forget();
+      return ERR_FILE_SEEK;
+    }
+    kernelAt = next;
+  }
+  const int32_t n = xbmReadFully(handle, block + kXbmReadCarry, kXbmBlockSize);
+  if (XBM_UNLIKELY(n < 0)) {
+    forget();
+    return ERR_FILE_READ;
+  }
+  end = kXbmReadCarry + n;
+  memset(block + end, 0, kXbmReadSlack);
+  kernelAt = next + n;
+  endOfFile = n < kXbmBlockSize;
+  return end - at;
+}
+
+int32_t XbmReader::sync() {
+  if (!known)
+    return RESULT_OK;
+  const int64_t position = origin + at;
+  if (kernelAt == position)
+    return RESULT_OK;
+  if (position > kMaxPosition ||
+      FileSeek(handle, static_cast<int32_t>(position), KERNEL_SEEK_SET) !=
+          position) {
+    forget();
+    return ERR_FILE_SEEK;
+  }
+  kernelAt = position;
+  return RESULT_OK;
+}
