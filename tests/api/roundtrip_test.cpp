@@ -134,19 +134,18 @@ TEST_F(RoundTripTest, ImagesWithoutRowsSaveButDoNotReadBack) {
 }
 
 TEST_F(RoundTripTest, EveryIdentifierTheSaveWritesReadsBack) {
-  std::vector<std::string> names = {
-      "C:\\img\\a.b c.xbm",
-      "pic.xbm",
-      "dir/pic.xbm",
-      "C:\\out\\two words.xbm",
-      "tab\there.xbm",
-      "caf\xc3\xa9.xbm",
-      "ctl\x01\x1f\x7f.xbm",
-      "x#define y.xbm",
-      "#define",
-      "short{char}.xbm",
-      "a_bits_x.xbm",
-      "C:\\dir\\"}; // an empty identifier
+  std::vector<std::string> names = {"C:\\img\\a.b c.xbm",
+                                    "pic.xbm",
+                                    "dir/pic.xbm",
+                                    "C:\\out\\two words.xbm",
+                                    "tab\there.xbm",
+                                    "caf\xc3\xa9.xbm",
+                                    "ctl\x01\x1f\x7f.xbm",
+                                    "x#define y.xbm",
+                                    "#define",
+                                    "short{char}.xbm",
+                                    "a_bits_x.xbm",
+                                    "C:\\dir\\"}; // an empty identifier
   for (size_t length : {1u, 219u, 220u, 221u, 259u, 300u})
     names.push_back("C:\\long\\" + std::string(length, 'n'));
   for (const std::string &name : names) {

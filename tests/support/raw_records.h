@@ -31,9 +31,9 @@ constexpr size_t kSaveFileName = 0, kSaveBitmap = 8, kSaveBitsPerPixel = 16,
                  kSavePrepareRows = 1702, kSaveReleaseRows = 1710,
                  kSaveFetchRow = 1718;
 #endif
-constexpr size_t kFileInfoFormat = 4, kFileInfoWidth = 24,
-                 kFileInfoHeight = 28, kFileInfoBitsPerPixel = 32,
-                 kFileInfoImageSize = 40, kFileInfo64 = 64, kFileInfo68 = 68;
+constexpr size_t kFileInfoFormat = 4, kFileInfoWidth = 24, kFileInfoHeight = 28,
+                 kFileInfoBitsPerPixel = 32, kFileInfoImageSize = 40,
+                 kFileInfo64 = 64, kFileInfo68 = 68;
 constexpr size_t kBitmapWidth = 12, kBitmapHeight = 16, kBitmap40 = 40,
                  kBitmapOrientation = 48, kBitmap52 = 52;
 

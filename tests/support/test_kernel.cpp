@@ -177,9 +177,8 @@ TK_API void tkClearLog(void) {
 TK_API size_t tkCallCount(int32_t service) {
   State &s = state();
   std::lock_guard<std::mutex> g(s.lock);
-  return service >= 0 && service < TK_SERVICE_COUNT
-             ? s.callsSinceClear[service]
-             : 0;
+  return service >= 0 && service < TK_SERVICE_COUNT ? s.callsSinceClear[service]
+                                                    : 0;
 }
 
 TK_API size_t tkLiveAllocations(void) {
@@ -300,8 +299,7 @@ int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   return result;
 }
 
-int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer,
-                           uint32_t count) {
+int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
   State &s = state();
   std::lock_guard<std::mutex> g(s.lock);
   int32_t result = -1;

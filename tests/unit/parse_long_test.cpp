@@ -40,16 +40,20 @@ const ParseCase kCases[] = {
     {"99999999999999999999999,", INT32_MAX, 23},
     {"-0x80000001", INT32_MIN, 11},
     {"0x1ff", 0x1ff, 5},
-    {"08", 0, 1},            // 8 is no octal digit
-    {"0x", 0, 0},            // a bare 0x is no number
+    {"08", 0, 1}, // 8 is no octal digit
+    {"0x", 0, 0}, // a bare 0x is no number
     {" 0xg", 0, 0},
     {"abc", 0, 0},
     {"", 0, 0},
     {"  ", 0, 0},
     {"-", 0, 0},
     {"+ 5", 0, 0},
-    {"\x85" "5", 0, 0},     // bytes above 0x7F are not white space
-    {"\xa0" "5", 0, 0},
+    {"\x85"
+     "5",
+     0, 0}, // bytes above 0x7F are not white space
+    {"\xa0"
+     "5",
+     0, 0},
     {"12abc", 12, 2},
     {"0xAbC}", 0xabc, 5},
 };
