@@ -403,6 +403,12 @@ TEST_F(RowDecoderTest, LineReaderFailuresArePassedOut) {
     EXPECT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), c.result) << c.text;
     close();
   }
+  // In the line of a row that starts at the line end after the previous
+  // row's last value.
+  open("0x01,\n0x02, \x80\n");
+  Bytes row;
+  ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  EXPECT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
 }
 
 TEST_F(RowDecoderTest, FullLineWithoutACommaIsBadData) {
