@@ -527,8 +527,9 @@ TEST_F(RowDecoderTest, EmptyRowsReadNothing) {
 // Rows of one value on lines of their own, with the block's end at every
 // place in a line: a value split by the end is read whole after the refill.
 TEST_F(RowDecoderTest, RowsOnLinesOfTheirOwnAcrossTheBlocksEnd) {
-  const int lines = kXbmBlockSize / 8 + 100;
-  for (size_t shift = 0; shift < 8; ++shift) {
+  // Lines of 7 bytes, " 0xHH," and LF, after 0 to 6 spaces.
+  const int lines = kXbmBlockSize / 7 + 100;
+  for (size_t shift = 0; shift < 7; ++shift) {
     SCOPED_TRACE(shift);
     close();
     tkReset();
