@@ -55,9 +55,9 @@ int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
       snprintf(scratch[2], kXbmScratchSize,
                "static unsigned char %s_bits[] = { ", name)};
   // snprintf reports a negative count only for an encoding error, which %s
-  // and %d cannot meet, or a text beyond INT_MAX, which a name of at most
-  // 259 characters cannot make; the count sizes the copy below, so a
-  // negative one is refused all the same.
+  // and %d cannot meet, or a text beyond INT_MAX, which the save's
+  // identifier (at most 259 characters) cannot make; the count sizes the
+  // copy below, so a negative one is refused all the same.
   for (int line = 0; line < 3; ++line) {
     if (n[line] < 0 || n[line] >= kXbmScratchSize)
       return ERR_BAD_BUFFER;
