@@ -450,12 +450,23 @@ INSTANTIATE_TEST_SUITE_P(Services, InfoFaultTest,
 // A DXF file that is also valid XBM text: when the sniff cannot read it, it
 // is not taken for DXF and is described. (A sniff that cannot seek to the
 // start fails the query with ERR_FILE_SEEK, and a query without its block
-// with ERR_NO_MEMORY.)
+// with ERR_NO_MEMORY.) A kernel that then cannot tell where the failed read
+// left the file fails the query with ERR_FILE_SEEK, and the file is moved
+// nowhere else.
 TEST_F(InfoTest, SniffThatCannotReadLetsTheQueryGoOn) {
   const std::string text = "999\n" + kSixteenByTwo;
   tkFailCall(TK_FILE_READ, 1, 0);
   query(text);
   expectDescribed(16, 2, 8);
+  EXPECT_EQ(tkLiveAllocations(), 0u);
+
+  tkReset();
+  tkFailCall(TK_FILE_READ, 1, 0);
+  tkFailCall(TK_FILE_SEEK, 2, 0);
+  query(text);
+  EXPECT_EQ(result, ERR_FILE_SEEK);
+  expectUntouched();
+  EXPECT_EQ(tkCallCount(TK_FILE_SEEK), 2u); // the sniff's and the failed one
   EXPECT_EQ(tkLiveAllocations(), 0u);
 
   tkReset();

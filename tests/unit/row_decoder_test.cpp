@@ -185,6 +185,24 @@ std::vector<RowCase> rowCases() {
        XBM_ELEMENT_BYTE,
        {{0x80, 0x40}, {0xc0, 0x20}},
        {"0x02,", "0x04\r"}},
+      {"RowsOnLinesOfTheirOwnIndentedWithTabs",
+       "\t0x01,\n\t0x02,\n\t\t0x03,\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0x40}, {0xc0}},
+       {"0x01,", "0x02,", "0x03,"}},
+      {"LastRowOnALastLineWithoutALineEnd",
+       "0x01,\n0x02",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0x40}},
+       {"0x01,", "0x02"}},
+      {"AValueWithoutACommaEndsItsLine",
+       "0x01\n0x02,\n0x03\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0x40}, {0xc0}},
+       {"0x01\n", "0x02,", "0x03\n"}},
       {"TabsBetweenValues",
        "\t0x01,\t0x02,\t\n",
        16,
@@ -316,6 +334,21 @@ TEST_P(RowDecoderCases, SameRowsWhenTheKernelReadsOneByteAtATime) {
   }
 }
 
+// What the decoder learnt of the lines it scanned does not outlive a move
+// of the reader: the rows read again from the start are the same.
+TEST_P(RowDecoderCases, SameRowsWhenReadAgainAfterMovingBack) {
+  const RowCase &c = GetParam();
+  open(c.text);
+  Bytes row;
+  for (size_t r = 0; r < c.rows.size(); ++r)
+    ASSERT_EQ(decode(c.width, c.element, &row), RESULT_OK) << "row " << r;
+  ASSERT_EQ(reader_->seek(0), RESULT_OK);
+  for (size_t r = 0; r < c.rows.size(); ++r) {
+    ASSERT_EQ(decode(c.width, c.element, &row), RESULT_OK) << "row " << r;
+    EXPECT_EQ(row, c.rows[r]) << "row " << r;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Arrays, RowDecoderCases,
                          ::testing::ValuesIn(rowCases()),
                          [](const ::testing::TestParamInfo<RowCase> &info) {
@@ -370,6 +403,12 @@ TEST_F(RowDecoderTest, LineReaderFailuresArePassedOut) {
     EXPECT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), c.result) << c.text;
     close();
   }
+  // In the line of a row that starts at the line end after the previous
+  // row's last value.
+  open("0x01,\n0x02, \x80\n");
+  Bytes row;
+  ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  EXPECT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
 }
 
 TEST_F(RowDecoderTest, FullLineWithoutACommaIsBadData) {
@@ -483,6 +522,58 @@ TEST_F(RowDecoderTest, EmptyRowsReadNothing) {
   }
   EXPECT_EQ(tkLogCount(), 0u);
   EXPECT_EQ(position(), 0);
+}
+
+// Rows of one value on lines of their own, with the block's end at every
+// place in a line: a value split by the end is read whole after the refill.
+TEST_F(RowDecoderTest, RowsOnLinesOfTheirOwnAcrossTheBlocksEnd) {
+  // Lines of 7 bytes, " 0xHH," and LF, after 0 to 6 spaces.
+  const int lines = kXbmBlockSize / 7 + 100;
+  for (size_t shift = 0; shift < 7; ++shift) {
+    SCOPED_TRACE(shift);
+    close();
+    tkReset();
+    std::string text(shift, ' ');
+    for (int i = 0; i < lines; ++i) {
+      char line[16];
+      snprintf(line, sizeof line, " 0x%02x,\n", (i * 37 + 11) & 0xFF);
+      text += line;
+    }
+    open(text);
+    for (int i = 0; i < lines; ++i) {
+      Bytes row;
+      ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK) << "row " << i;
+      ASSERT_EQ(row[0], reversed(static_cast<unsigned>(i * 37 + 11) & 0xFF))
+          << "row " << i;
+    }
+  }
+}
+
+// Positions are 32-bit: a row's line that would end beyond them, on a line
+// of its own after the previous row's, cannot be stood after. The kernel
+// says the data starts `start` bytes in; for INT32_MAX - 12 the position
+// after the second line is INT32_MAX, the last there is.
+TEST_F(RowDecoderTest, ARowLineEndingBeyond32BitPositionsIsFileSeek) {
+  const struct {
+    int32_t start;
+    int32_t second;
+  } cases[] = {{INT32_MAX - 12, RESULT_OK}, {INT32_MAX - 11, ERR_FILE_SEEK}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.start);
+    close();
+    tkReset();
+    tkSetSeekFailure(c.start);
+    tkFailCall(TK_FILE_SEEK, 1, 0);
+    open("0x01,\n0x02,\n", -1);
+    Bytes row;
+    ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+    EXPECT_EQ(row, Bytes{0x80});
+    EXPECT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), c.second);
+    if (c.second == RESULT_OK) {
+      EXPECT_EQ(row, Bytes{0x40});
+      EXPECT_EQ(position(), INT32_MAX - 1); // after the second comma
+    }
+  }
 }
 
 TEST_F(RowDecoderTest, LargeRowAcrossManyLines) {

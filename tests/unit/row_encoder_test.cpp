@@ -163,19 +163,60 @@ TEST_F(RowEncoderTest, TheClosingTextAtEveryPlaceNearTheBlocksEnd) {
   }
 }
 
-TEST_F(RowEncoderTest, AFailedWriteAtAnyPointFailsTheRowAndTheRest) {
-  // A row of 20000 bytes fills the block twice before it ends.
-  for (size_t nth : {1u, 2u}) {
-    SCOPED_TRACE(nth);
+// Rows of one byte, eight characters each, fill the block exactly: the row
+// after them finds no room for its line end and starts a new block.
+TEST_F(RowEncoderTest, ARowAfterAFullBlockStartsTheNextOne) {
+  const size_t full = kXbmBlockSize / 8;
+  for (bool fail : {false, true}) {
+    SCOPED_TRACE(fail);
     close();
     tkReset();
     reopen();
-    tkFailCall(TK_FILE_WRITE, nth, 0);
-    EXPECT_EQ(row(std::vector<uint8_t>(20000, 0), 20000 * 8, true),
+    if (fail)
+      tkFailCall(TK_FILE_WRITE, 1, 0);
+    std::vector<std::vector<uint8_t>> rows;
+    for (size_t r = 0; r < full; ++r) {
+      rows.push_back({static_cast<uint8_t>(r)});
+      ASSERT_EQ(row(rows.back(), 8, false), RESULT_OK);
+    }
+    EXPECT_EQ(tkCallCount(TK_FILE_WRITE), 0u);
+    rows.push_back({0x01});
+    if (fail) {
+      EXPECT_EQ(row(rows.back(), 8, true), ERR_FILE_WRITE);
+      EXPECT_FALSE(writer->flush());
+      continue;
+    }
+    ASSERT_EQ(row(rows.back(), 8, true), RESULT_OK);
+    ASSERT_EQ(tkCallCount(TK_FILE_WRITE), 1u);
+    EXPECT_EQ(calls()[0].c, kXbmBlockSize);
+    EXPECT_EQ(written(), expectedText(rows));
+  }
+}
+
+TEST_F(RowEncoderTest, AFailedWriteAtAnyPointFailsTheRowAndTheRest) {
+  const struct {
+    size_t bytes;
+    size_t nth;
+  } cases[] = {
+      // A row of 20000 bytes fills the block twice before it ends.
+      {20000, 1},
+      {20000, 2},
+      // 9362 tokens after the line end leave 2 bytes once the final comma
+      // is dropped: the closing text needs a write first.
+      {9362, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.bytes << " " << c.nth);
+    close();
+    tkReset();
+    reopen();
+    tkFailCall(TK_FILE_WRITE, c.nth, 0);
+    const int32_t width = static_cast<int32_t>(c.bytes * 8);
+    EXPECT_EQ(row(std::vector<uint8_t>(c.bytes, 0), width, true),
               ERR_FILE_WRITE);
-    EXPECT_EQ(tkCallCount(TK_FILE_WRITE), nth);
+    EXPECT_EQ(tkCallCount(TK_FILE_WRITE), c.nth);
     EXPECT_FALSE(writer->flush());
-    EXPECT_EQ(tkCallCount(TK_FILE_WRITE), nth);
+    EXPECT_EQ(tkCallCount(TK_FILE_WRITE), c.nth);
   }
 }
 

@@ -41,6 +41,9 @@ struct Line {
 };
 
 int32_t readLine(XbmReader *reader, Line *line) {
+  // The position is known from the move to the start on: a reader forgets
+  // it only on a failed read or seek, which ends the scan. The check keeps
+  // an offset the kernel could not tell out of the header.
   if (reader->tell(&line->offset) != RESULT_OK)
     return ERR_FILE_SEEK;
   return xbmReadLine(reader, line->text, kLineBufferSize);
@@ -153,7 +156,9 @@ int32_t scanHeader(XbmReader *reader, XbmHeader *header) {
     if (!baseName.known())
       continue;
     // A base name comes from a line of at most 255 characters that also
-    // holds "#define" and a value, so the pattern fits a line buffer.
+    // holds "#define", a delimiter and a value, so it is at most 245
+    // characters and the pattern always fits a line buffer; the check
+    // stays because it guards the copy into the buffer.
     char pattern[kLineBufferSize];
     const size_t nameLength = strlen(baseName.text());
     if (nameLength + sizeof kBitsSuffix > sizeof pattern)
@@ -178,13 +183,13 @@ int32_t xbmReadHeader(XbmReader *reader, XbmHeader *header) {
   int32_t entry;
   if (reader->tell(&entry) != RESULT_OK)
     return ERR_FILE_SEEK;
-  if (reader->seek(0) != RESULT_OK)
-    return ERR_FILE_SEEK;
-
+  // Moving the reader costs no kernel call and fails only for a negative
+  // position, which neither the start nor a position the reader told is.
+  // The kernel is moved by the next read (a failure to is the first line's
+  // ERR_FILE_SEEK) or by the caller's sync, which reports a failure to put
+  // the file back where it was found.
+  reader->seek(0);
   const int32_t result = scanHeader(reader, header);
-  // A position that cannot be restored leaves the caller's file somewhere
-  // unknown, which outweighs whatever else the scan found.
-  if (reader->seek(entry) != RESULT_OK)
-    return ERR_FILE_SEEK;
+  reader->seek(entry);
   return result;
 }

@@ -11,7 +11,9 @@
 namespace {
 
 // Stages `n` bytes of `text` and, when asked, a line end; false when the
-// block could not be written to make room.
+// block could not be written to make room. The header never needs that
+// room: it starts in an empty block and is three scratch lines, far less
+// than a block. The check stays because it guards the copy into the block.
 bool append(XbmWriter *writer, const char *text, int n, bool lineEnd) {
   const uint32_t size = static_cast<uint32_t>(n) + (lineEnd ? 1 : 0);
   if (writer->room() < size && !writer->flush())
@@ -31,7 +33,10 @@ static_assert(kXbmScratchSize + 1 <= kXbmBlockSize,
 int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
   if (header == nullptr || header->baseName == nullptr)
     return ERR_BAD_BUFFER;
-  // The header starts the file: whatever was staged goes out first.
+  // The header starts the file: whatever was staged goes out first. The
+  // save hands over a writer with nothing staged and no failed write, so
+  // this writes nothing and cannot fail there; it leaves the block empty
+  // for the lines below whatever the writer held.
   if (!writer->flush())
     return ERR_FILE_WRITE;
   if (FileSeek(writer->handle, 0, KERNEL_SEEK_SET) < 0)
@@ -49,10 +54,15 @@ int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
                static_cast<int>(header->height)),
       snprintf(scratch[2], kXbmScratchSize,
                "static unsigned char %s_bits[] = { ", name)};
+  // snprintf reports a negative count only for an encoding error, which %s
+  // and %d cannot meet, or a text beyond INT_MAX, which the save's
+  // identifier (at most 259 characters) cannot make; the count sizes the
+  // copy below, so a negative one is refused all the same.
   for (int line = 0; line < 3; ++line) {
     if (n[line] < 0 || n[line] >= kXbmScratchSize)
       return ERR_BAD_BUFFER;
   }
+  // Cannot fail: the block has room for the three lines (see append).
   for (int line = 0; line < 3; ++line) {
     if (!append(writer, scratch[line], n[line], line < 2))
       return ERR_FILE_WRITE;

@@ -39,31 +39,29 @@ constexpr int32_t kSaveBitsPerPixel = 1;
 // The constant arguments the host expects in PrepareRows and FetchRow.
 constexpr int32_t kHostOne = 1;
 
-// What PrepareRows hands back; given back to ReleaseRows when this goes out
-// of scope, once PrepareRows has been called.
+// What PrepareRows hands back. Constructing this calls PrepareRows and
+// writes the value it leaves in value16 back into the request; going out of
+// scope gives everything back to ReleaseRows, whatever PrepareRows
+// returned.
 class Preparation {
 public:
   Preparation(SaveRequest *request, BitmapDesc *source)
       : request_(request), source_(source), value16_(saveValue16(request)),
-        value20_(saveValue20(request)), value24_(saveValue24(request)) {}
+        value20_(saveValue20(request)), value24_(saveValue24(request)) {
+    result_ = savePrepareRows(request_)(source_, &prepared_, kHostOne,
+                                        &value16_, &rowBuffer_, kHostOne,
+                                        value20_, value24_, &colours_);
+    setSaveValue16(request_, value16_);
+  }
   ~Preparation() {
-    if (prepareCalled_)
-      saveReleaseRows(request_)(source_, &prepared_, &value16_, &rowBuffer_,
-                                &colours_);
+    saveReleaseRows(request_)(source_, &prepared_, &value16_, &rowBuffer_,
+                              &colours_);
   }
   Preparation(const Preparation &) = delete;
   Preparation &operator=(const Preparation &) = delete;
 
-  // Calls PrepareRows and writes the value it leaves in value16 back into
-  // the request.
-  int32_t prepare() {
-    prepareCalled_ = true;
-    const int32_t result = savePrepareRows(request_)(
-        source_, &prepared_, kHostOne, &value16_, &rowBuffer_, kHostOne,
-        value20_, value24_, &colours_);
-    setSaveValue16(request_, value16_);
-    return result;
-  }
+  // What PrepareRows returned.
+  int32_t result() const { return result_; }
   // True when PrepareRows left every pointer the save goes on with.
   bool complete() const {
     return prepared_ != nullptr && rowBuffer_ != nullptr && colours_ != nullptr;
@@ -87,7 +85,7 @@ private:
   int32_t value16_;
   int32_t value20_;
   int32_t value24_;
-  bool prepareCalled_ = false;
+  int32_t result_;
 };
 
 // Fetches and encodes every row in file order; stops at the first failure.
@@ -137,7 +135,7 @@ int32_t xbmSave(SaveRequest *request) {
   // Declared before the file, so that the file is closed before the host
   // releases its preparation.
   Preparation rows(request, source);
-  int32_t result = rows.prepare();
+  int32_t result = rows.result();
   if (result != RESULT_OK)
     return result;
   if (!rows.complete())
