@@ -56,6 +56,8 @@ int32_t XbmReader::tell(int32_t *position) {
 }
 
 int32_t XbmReader::seek(int32_t position) {
+  // No caller passes a negative position (0, one `tell` gave, or a data
+  // offset of at least 1); the check keeps the contract for any that would.
   if (position < 0)
     return ERR_FILE_SEEK;
   if (known && position >= origin + begin && position <= origin + end) {
@@ -73,6 +75,8 @@ int32_t XbmReader::seek(int32_t position) {
 }
 
 int32_t XbmReader::fill(int32_t count) {
+  // (endOfFile is set only by a read, which needs a known position, and
+  // forget() clears both: `known` is a guard, never the deciding term.)
   if (end - at >= count || (endOfFile && known))
     return end - at;
   int32_t position;
@@ -90,6 +94,8 @@ int32_t XbmReader::fill(int32_t count) {
 
   const int64_t next = origin + kXbmReadCarry;
   if (kernelAt != next) {
+    // `next` follows the last byte read, within 32 bits unless a kernel
+    // reads a file past 2 GiB; the check keeps the cast below sound.
     if (next > kMaxPosition ||
         FileSeek(handle, static_cast<int32_t>(next), KERNEL_SEEK_SET) != next) {
       forget();
@@ -115,6 +121,8 @@ int32_t XbmReader::sync() {
   const int64_t position = origin + at;
   if (kernelAt == position)
     return RESULT_OK;
+  // The position is within 32 bits (seek takes one, and the line reader and
+  // the decoder refuse lines ending beyond); the check keeps the cast sound.
   if (position > kMaxPosition ||
       FileSeek(handle, static_cast<int32_t>(position), KERNEL_SEEK_SET) !=
           position) {
