@@ -137,6 +137,7 @@ struct SaveContext : RowContext {
   RowSource *source = nullptr;
   unsigned char colours[kColourRecordSize] = {};
   int32_t prepared = 0; // PrepareRows calls not yet released
+  bool reports = false; // there is a progress line to keep up
 };
 
 // Each callback knows which of the two its bitmap carries.
@@ -298,11 +299,10 @@ extern "C" int32_t XBM_CALL onPrepareRows(BitmapDesc *source,
   return RESULT_OK;
 }
 
-extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
-                                       uint8_t *rowBuffer, int32_t rowIndex,
-                                       int32_t, int32_t, int32_t, int32_t,
-                                       void *) {
-  SaveContext &c = saveContext(source);
+// A row onFetchRow cannot hand out at once: one out of order, into another
+// buffer, or with progress to report.
+__attribute__((noinline)) int32_t
+fetchRowFully(SaveContext &c, uint8_t *rowBuffer, int32_t rowIndex) {
   return rowStep(c, [&] {
     // Rows come from a stream: top to bottom, each once.
     if (rowIndex != c.rowsDone || rowBuffer != c.row.data())
@@ -312,6 +312,26 @@ extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
                           " was due");
     c.source->readRow(rowBuffer);
   });
+}
+
+extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
+                                       uint8_t *rowBuffer, int32_t rowIndex,
+                                       int32_t, int32_t, int32_t, int32_t,
+                                       void *) {
+  SaveContext &c = saveContext(source);
+  // The common case: the row that is due, into the prepared buffer, with no
+  // progress line.
+  if (rowIndex == c.rowsDone && rowBuffer == c.row.data() && !c.reports) {
+    try {
+      c.source->readRow(rowBuffer);
+    } catch (...) {
+      c.error = std::current_exception();
+      return ERR_FAILURE;
+    }
+    ++c.rowsDone;
+    return RESULT_OK;
+  }
+  return fetchRowFully(c, rowBuffer, rowIndex);
 }
 
 extern "C" int32_t XBM_CALL onReleaseRows(BitmapDesc *source,
@@ -420,6 +440,7 @@ void saveXbm(const XbmFilter &filter, RowSource &source,
   context.source = &source;
   context.progress = &progress;
   context.row.resize(rowBytes(context.size.width) + 1);
+  context.reports = static_cast<bool>(progress);
   context.colours[XBM_COLOURS_INVERT_BYTE] = kOneIsSetBit;
   std::unique_ptr<HostBitmap> bitmap(new HostBitmap);
   initBitmap(*bitmap, context);
