@@ -212,6 +212,18 @@ template <typename Work> int32_t rowStep(RowContext &c, Work &&work) {
   }
 }
 
+// rowStep for a row with no progress to report.
+template <typename Work> int32_t quietRowStep(RowContext &c, Work &&work) {
+  try {
+    work();
+  } catch (...) {
+    c.error = std::current_exception();
+    return ERR_FAILURE;
+  }
+  ++c.rowsDone;
+  return RESULT_OK;
+}
+
 // Every row onLoadRow does not pass straight on: the checks with their
 // messages, the palette, inversion, padding and progress.
 __attribute__((noinline)) int32_t loadRowFully(LoadContext &c, BitmapDesc *desc,
@@ -252,15 +264,10 @@ __attribute__((noinline)) int32_t loadRowFully(LoadContext &c, BitmapDesc *desc,
 // are not batched.
 __attribute__((noinline)) int32_t loadRowAsGiven(LoadContext &c,
                                                  const uint8_t *row) {
-  try {
+  return quietRowStep(c, [&] {
     flushBatch(c);
     c.sink->row(row);
-  } catch (...) {
-    c.error = std::current_exception();
-    return ERR_FAILURE;
-  }
-  ++c.rowsDone;
-  return RESULT_OK;
+  });
 }
 
 extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
@@ -321,16 +328,8 @@ extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
   SaveContext &c = saveContext(source);
   // The common case: the row that is due, into the prepared buffer, with no
   // progress line.
-  if (rowIndex == c.rowsDone && rowBuffer == c.row.data() && !c.reports) {
-    try {
-      c.source->readRow(rowBuffer);
-    } catch (...) {
-      c.error = std::current_exception();
-      return ERR_FAILURE;
-    }
-    ++c.rowsDone;
-    return RESULT_OK;
-  }
+  if (rowIndex == c.rowsDone && rowBuffer == c.row.data() && !c.reports)
+    return quietRowStep(c, [&] { c.source->readRow(rowBuffer); });
   return fetchRowFully(c, rowBuffer, rowIndex);
 }
 
