@@ -125,10 +125,11 @@ struct LoadContext : RowContext {
   bool rowsAsGiven = false;
   // Short rows passed on as they are wait here and go to the sink a block
   // at a time (for a PBM file, one write instead of one per row).
-  bool batching = false;
+  // A row fits at batchNext while batchNext < batchEnd (both null when rows
+  // are not batched).
   size_t batchRowBytes = 0;
-  size_t batchUsed = 0;
-  size_t batchRoom = 0; // batchUsed may grow up to this, a row at a time
+  uint8_t *batchNext = nullptr;
+  uint8_t *batchEnd = nullptr;
   std::vector<uint8_t> batch;
 };
 
@@ -159,16 +160,17 @@ void startBatching(LoadContext &c) {
     return;
   c.batch.resize(kBatchBytes);
   c.batchRowBytes = bytes;
-  c.batchRoom = kBatchBytes - bytes;
-  c.batching = true;
+  c.batchNext = c.batch.data();
+  c.batchEnd = c.batch.data() + (kBatchBytes - bytes + 1);
 }
 
 // Hands the batched rows to the sink (which may throw).
 void flushBatch(LoadContext &c) {
-  if (c.batchUsed == 0)
+  if (c.batchNext == nullptr || c.batchNext == c.batch.data())
     return;
-  const size_t count = c.batchUsed / c.batchRowBytes;
-  c.batchUsed = 0;
+  const size_t used = static_cast<size_t>(c.batchNext - c.batch.data());
+  const size_t count = used / c.batchRowBytes;
+  c.batchNext = c.batch.data();
   c.sink->rows(c.batch.data(), c.batchRowBytes, static_cast<int32_t>(count));
 }
 
@@ -276,19 +278,23 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
                                       int32_t) {
   LoadContext &c = loadContext(desc);
   // The common case: the row that was due, passed on as it is.
-  if (c.rowsAsGiven && rowIndex == c.rowsDone && rowCount == 1 &&
-      rowIndex < c.size.height) {
-    if (c.batching && c.batchUsed <= c.batchRoom) {
-      // A byte or a few: copied here, with no call into the C library.
-      uint8_t *to = c.batch.data() + c.batchUsed;
-      for (size_t k = 0; k < c.batchRowBytes; ++k)
+  const bool due =
+      rowIndex == c.rowsDone && rowCount == 1 && rowIndex < c.size.height;
+  if (due && c.batchNext < c.batchEnd) {
+    // A byte or a few: copied here, with no call into the C library.
+    uint8_t *to = c.batchNext;
+    const size_t bytes = c.batchRowBytes;
+    if (bytes == 1)
+      *to = *row;
+    else
+      for (size_t k = 0; k < bytes; ++k)
         to[k] = row[k];
-      c.batchUsed += c.batchRowBytes;
-      ++c.rowsDone;
-      return RESULT_OK;
-    }
-    return loadRowAsGiven(c, row);
+    c.batchNext = to + bytes;
+    c.rowsDone = rowIndex + 1;
+    return RESULT_OK;
   }
+  if (due && c.rowsAsGiven)
+    return loadRowAsGiven(c, row);
   return loadRowFully(c, desc, row, rowIndex, rowCount);
 }
 
