@@ -53,6 +53,10 @@ public:
   size_t read(void *bytes, size_t count) {
     // A row of a narrow image, a byte or a few, already buffered: copied
     // here, with no call into the C library.
+    if (count == 1 && pos_ < end_) {
+      *static_cast<unsigned char *>(bytes) = buffer_[pos_++];
+      return 1;
+    }
     if (count <= kShortRead && count <= end_ - pos_) {
       unsigned char *to = static_cast<unsigned char *>(bytes);
       const unsigned char *from = buffer_.data() + pos_;
