@@ -150,6 +150,28 @@ inline Element commonElement(const char *text, const char *stop) {
   return {nullptr, 0};
 }
 
+// The commonest byte element, "0xHH," right at `p` with no blank before it
+// (as most writers give a byte array and every element after the first of
+// a line): commonElement's first spelling, read from one word. The same
+// result as commonElement for it; a null comma for anything else.
+inline Element plainByteElement(const char *p, const char *stop) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+  // "0x" or "0X", two bytes, ",".
+  if ((w & 0xFF0000DFFFu) != 0x2C00005830u)
+    return {nullptr, 0};
+  const unsigned h = kHexDigits.of[(w >> 16) & 0xFF];
+  const unsigned l = kHexDigits.of[(w >> 24) & 0xFF];
+  if ((h | l) < 16 && p + 4 < stop)
+    return {p + 4, h << 4 | l};
+#else
+  (void)p;
+  (void)stop;
+#endif
+  return {nullptr, 0};
+}
+
 // Anything that is not a short hex literal, through xbmParseLong (its end
 // is `start` when there is none). Kept out of line and marked rare: the
 // decoder's loop has everything else inlined, and most files hold nothing
@@ -338,7 +360,11 @@ inline bool readRowInLine(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
   const char *const stop = block + reader->lineEnd;
   const char *cursor = block + at;
   for (int32_t e = 0; e < rowBytes; e += step) {
-    const Element element = commonElement(cursor, stop);
+    Element element = {nullptr, 0};
+    if (step == 1)
+      element = plainByteElement(cursor, stop);
+    if (element.comma == nullptr)
+      element = commonElement(cursor, stop);
     if (element.comma == nullptr)
       return false;
     const uint16_t bits = static_cast<uint16_t>(element.value);
