@@ -110,6 +110,8 @@ struct Element {
   const char *comma;
   uint32_t value;
 };
+// The shortest of them, "0xHH,".
+constexpr int64_t kShortestElement = 5;
 
 inline Element commonElement(const char *text, const char *stop) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -344,9 +346,9 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
   }
 }
 
-// The common row: it starts in the line the last row ended in (as
-// nextLine's first case) and every one of its elements is a common one
-// (commonElement) whose comma stands before that line's end. Such a row
+// The common row: it starts in the line the last row ended in, before that
+// line's end (nextLine's first case), and every one of its elements is a common
+// one (commonElement) whose comma stands before that line's end. Such a row
 // decodes here as readRow decodes it, and the position moves right after
 // its last comma. Anything else returns false with the position unchanged
 // (the row may hold some bytes), and readRow decodes the row from its
@@ -354,11 +356,15 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
 template <int32_t step>
 inline bool readRowInLine(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
   const int32_t at = reader->at;
-  if (at <= reader->lineVisible || at > reader->lineEnd)
+  if (at <= reader->lineVisible || at >= reader->lineEnd)
     return false;
   const char *const block = reader->block;
   const char *const stop = block + reader->lineEnd;
   const char *cursor = block + at;
+  // A row that cannot fit in the rest of the line is not tried.
+  const int64_t elements = step == 1 ? rowBytes : (rowBytes + 1) / 2;
+  if (stop - cursor < elements * kShortestElement)
+    return false;
   for (int32_t e = 0; e < rowBytes; e += step) {
     Element element = {nullptr, 0};
     if (step == 1)
