@@ -77,7 +77,7 @@ size_t KernelInput::peek(void *bytes, size_t count) {
   return have;
 }
 
-size_t KernelInput::read(void *bytes, size_t count) {
+size_t KernelInput::readThrough(void *bytes, size_t count) {
   unsigned char *out = static_cast<unsigned char *>(bytes);
   size_t done = 0;
   while (done < count) {

@@ -50,13 +50,32 @@ public:
     return buffer_[pos_++];
   }
   // Up to `count` bytes; fewer only at the end of the file.
-  size_t read(void *bytes, size_t count);
+  size_t read(void *bytes, size_t count) {
+    // A row of a narrow image, a byte or a few, already buffered: copied
+    // here, with no call into the C library.
+    if (count == 1 && pos_ < end_) {
+      *static_cast<unsigned char *>(bytes) = buffer_[pos_++];
+      return 1;
+    }
+    if (count <= kShortRead && count <= end_ - pos_) {
+      unsigned char *to = static_cast<unsigned char *>(bytes);
+      const unsigned char *from = buffer_.data() + pos_;
+      for (size_t i = 0; i < count; ++i)
+        to[i] = from[i];
+      pos_ += count;
+      return count;
+    }
+    return readThrough(bytes, count);
+  }
   // The next `count` bytes or as many as there are, left to be read: a
   // look at a file's signature that needs no second open.
   size_t peek(void *bytes, size_t count);
 
 private:
+  static constexpr size_t kShortRead = 8;
+
   KernelInput(std::string path, bool standardInput);
+  size_t readThrough(void *bytes, size_t count);
   bool refill();
   // Reads more after the buffered bytes; false at the end.
   bool append();

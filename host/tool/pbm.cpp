@@ -70,6 +70,7 @@ PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
     fail(std::string(name_) + " image without pixels (" +
          std::to_string(size_.width) + " x " + std::to_string(size_.height) +
          ")");
+  rowBytes_ = rowBytes(size_.width);
 }
 
 void PbmSource::fail(const std::string &what) const {
@@ -301,11 +302,21 @@ uint32_t PbmSource::readSample() {
 }
 
 void PbmSource::readRow(uint8_t *row) {
-  const size_t bytes = rowBytes(size_.width);
+  // Packed bits are the tool's own row layout.
   if (kind_ == '4') {
-    if (in_.read(row, bytes) != bytes)
+    if (in_.read(row, rowBytes_) != rowBytes_)
       endsEarly();
-  } else if (kind_ == '1') {
+    clearPadding(row, size_.width);
+    ++rowsRead_;
+    return;
+  }
+  readSampleRow(row);
+}
+
+// A row of digits or of samples, a pixel at a time.
+void PbmSource::readSampleRow(uint8_t *row) {
+  const size_t bytes = rowBytes_;
+  if (kind_ == '1') {
     memset(row, 0, bytes);
     for (int32_t x = 0; x < size_.width; ++x) {
       const int c = skipSpace();

@@ -37,9 +37,11 @@ private:
   void readPamHeader();
   bool readPamLine(std::string &line);
   uint32_t readSample();
+  void readSampleRow(uint8_t *row);
 
   KernelInput in_;
   ImageSize size_;
+  size_t rowBytes_ = 0;
   char kind_ = 0;         // the signature's digit, '1' to '7'
   const char *name_ = ""; // "PBM", "PGM", "PPM" or "PAM", for messages
   uint32_t maxval_ = 1;

@@ -125,10 +125,11 @@ struct LoadContext : RowContext {
   bool rowsAsGiven = false;
   // Short rows passed on as they are wait here and go to the sink a block
   // at a time (for a PBM file, one write instead of one per row).
-  bool batching = false;
+  // A row fits at batchNext while batchNext < batchEnd (both null when rows
+  // are not batched).
   size_t batchRowBytes = 0;
-  size_t batchUsed = 0;
-  size_t batchRoom = 0; // batchUsed may grow up to this, a row at a time
+  uint8_t *batchNext = nullptr;
+  uint8_t *batchEnd = nullptr;
   std::vector<uint8_t> batch;
 };
 
@@ -137,6 +138,7 @@ struct SaveContext : RowContext {
   RowSource *source = nullptr;
   unsigned char colours[kColourRecordSize] = {};
   int32_t prepared = 0; // PrepareRows calls not yet released
+  bool reports = false; // there is a progress line to keep up
 };
 
 // Each callback knows which of the two its bitmap carries.
@@ -158,16 +160,17 @@ void startBatching(LoadContext &c) {
     return;
   c.batch.resize(kBatchBytes);
   c.batchRowBytes = bytes;
-  c.batchRoom = kBatchBytes - bytes;
-  c.batching = true;
+  c.batchNext = c.batch.data();
+  c.batchEnd = c.batch.data() + (kBatchBytes - bytes + 1);
 }
 
 // Hands the batched rows to the sink (which may throw).
 void flushBatch(LoadContext &c) {
-  if (c.batchUsed == 0)
+  if (c.batchNext == nullptr || c.batchNext == c.batch.data())
     return;
-  const size_t count = c.batchUsed / c.batchRowBytes;
-  c.batchUsed = 0;
+  const size_t used = static_cast<size_t>(c.batchNext - c.batch.data());
+  const size_t count = used / c.batchRowBytes;
+  c.batchNext = c.batch.data();
   c.sink->rows(c.batch.data(), c.batchRowBytes, static_cast<int32_t>(count));
 }
 
@@ -211,6 +214,18 @@ template <typename Work> int32_t rowStep(RowContext &c, Work &&work) {
   }
 }
 
+// rowStep for a row with no progress to report.
+template <typename Work> int32_t quietRowStep(RowContext &c, Work &&work) {
+  try {
+    work();
+  } catch (...) {
+    c.error = std::current_exception();
+    return ERR_FAILURE;
+  }
+  ++c.rowsDone;
+  return RESULT_OK;
+}
+
 // Every row onLoadRow does not pass straight on: the checks with their
 // messages, the palette, inversion, padding and progress.
 __attribute__((noinline)) int32_t loadRowFully(LoadContext &c, BitmapDesc *desc,
@@ -251,15 +266,10 @@ __attribute__((noinline)) int32_t loadRowFully(LoadContext &c, BitmapDesc *desc,
 // are not batched.
 __attribute__((noinline)) int32_t loadRowAsGiven(LoadContext &c,
                                                  const uint8_t *row) {
-  try {
+  return quietRowStep(c, [&] {
     flushBatch(c);
     c.sink->row(row);
-  } catch (...) {
-    c.error = std::current_exception();
-    return ERR_FAILURE;
-  }
-  ++c.rowsDone;
-  return RESULT_OK;
+  });
 }
 
 extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
@@ -268,19 +278,23 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
                                       int32_t) {
   LoadContext &c = loadContext(desc);
   // The common case: the row that was due, passed on as it is.
-  if (c.rowsAsGiven && rowIndex == c.rowsDone && rowCount == 1 &&
-      rowIndex < c.size.height) {
-    if (c.batching && c.batchUsed <= c.batchRoom) {
-      // A byte or a few: copied here, with no call into the C library.
-      uint8_t *to = c.batch.data() + c.batchUsed;
-      for (size_t k = 0; k < c.batchRowBytes; ++k)
+  const bool due =
+      rowIndex == c.rowsDone && rowCount == 1 && rowIndex < c.size.height;
+  if (due && c.batchNext < c.batchEnd) {
+    // A byte or a few: copied here, with no call into the C library.
+    uint8_t *to = c.batchNext;
+    const size_t bytes = c.batchRowBytes;
+    if (bytes == 1)
+      *to = *row;
+    else
+      for (size_t k = 0; k < bytes; ++k)
         to[k] = row[k];
-      c.batchUsed += c.batchRowBytes;
-      ++c.rowsDone;
-      return RESULT_OK;
-    }
-    return loadRowAsGiven(c, row);
+    c.batchNext = to + bytes;
+    c.rowsDone = rowIndex + 1;
+    return RESULT_OK;
   }
+  if (due && c.rowsAsGiven)
+    return loadRowAsGiven(c, row);
   return loadRowFully(c, desc, row, rowIndex, rowCount);
 }
 
@@ -298,11 +312,10 @@ extern "C" int32_t XBM_CALL onPrepareRows(BitmapDesc *source,
   return RESULT_OK;
 }
 
-extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
-                                       uint8_t *rowBuffer, int32_t rowIndex,
-                                       int32_t, int32_t, int32_t, int32_t,
-                                       void *) {
-  SaveContext &c = saveContext(source);
+// A row onFetchRow cannot hand out at once: one out of order, into another
+// buffer, or with progress to report.
+__attribute__((noinline)) int32_t
+fetchRowFully(SaveContext &c, uint8_t *rowBuffer, int32_t rowIndex) {
   return rowStep(c, [&] {
     // Rows come from a stream: top to bottom, each once.
     if (rowIndex != c.rowsDone || rowBuffer != c.row.data())
@@ -312,6 +325,18 @@ extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
                           " was due");
     c.source->readRow(rowBuffer);
   });
+}
+
+extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
+                                       uint8_t *rowBuffer, int32_t rowIndex,
+                                       int32_t, int32_t, int32_t, int32_t,
+                                       void *) {
+  SaveContext &c = saveContext(source);
+  // The common case: the row that is due, into the prepared buffer, with no
+  // progress line.
+  if (rowIndex == c.rowsDone && rowBuffer == c.row.data() && !c.reports)
+    return quietRowStep(c, [&] { c.source->readRow(rowBuffer); });
+  return fetchRowFully(c, rowBuffer, rowIndex);
 }
 
 extern "C" int32_t XBM_CALL onReleaseRows(BitmapDesc *source,
@@ -420,6 +445,7 @@ void saveXbm(const XbmFilter &filter, RowSource &source,
   context.source = &source;
   context.progress = &progress;
   context.row.resize(rowBytes(context.size.width) + 1);
+  context.reports = static_cast<bool>(progress);
   context.colours[XBM_COLOURS_INVERT_BYTE] = kOneIsSetBit;
   std::unique_ptr<HostBitmap> bitmap(new HostBitmap);
   initBitmap(*bitmap, context);

@@ -173,6 +173,21 @@ std::vector<RowCase> rowCases() {
        XBM_ELEMENT_BYTE,
        {{0x80, 0x40, 0xc0}, {0x20, 0xa0, 0x60}},
        {"0x03,", "0x06\n"}},
+      // Rows after the first that start in the line the last one ended in,
+      // with a value in them that is not written 0xHH: the whole row is
+      // read as any other.
+      {"RowsWithinALineAndOneOfThemNotAllHex",
+       "0x01,0x02,0x03,0x04,0x05,9,0x07,0x08,\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}, {0xc0, 0x20}, {0xa0, 0x90}, {0xe0, 0x10}},
+       {"0x02,", "0x04,", "9,", "0x08,"}},
+      {"WordRowsWithinALineAndOneOfThemNotAllHex",
+       "0x0102,0x0304,0x0506,7,\n",
+       32,
+       XBM_ELEMENT_WORD,
+       {{0x40, 0x80, 0x20, 0xc0}, {0x60, 0xa0, 0xe0, 0x00}},
+       {"0x0304,", "7,"}},
       {"RowEndsMidLineInsideALaterLine",
        "0x01,\n0x02, 0x03, 0x04,\n",
        16,
@@ -374,6 +389,16 @@ TEST_F(RowDecoderTest, EndOfDataIsBadDataAndKeepsWhatWasDecoded) {
   ASSERT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
   // Zero-filled before decoding: the missing third byte is 0.
   EXPECT_EQ(row, (Bytes{0x80, 0x40, 0x00}));
+}
+
+// The second row starts mid-line with two values before text that is none,
+// and the data ends before its third.
+TEST_F(RowDecoderTest, RowWithinALineThatRunsIntoTheEndKeepsItsValues) {
+  open("0x01,0x02,0x03,0x04,0x05,zz,zz,\n");
+  Bytes row;
+  ASSERT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  ASSERT_EQ(decode(24, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
+  EXPECT_EQ(row, (Bytes{0x20, 0xa0, 0x00}));
 }
 
 TEST_F(RowDecoderTest, MoreRowsThanTheArrayHoldsRunIntoTheEnd) {

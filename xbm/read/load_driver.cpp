@@ -92,11 +92,19 @@ int32_t xbmLoad(LoadRequest *request) {
   if (reader.seek(header.dataOffset) != RESULT_OK)
     return ERR_FILE_SEEK;
 
+  // The header and the row buffer stay the same from row to row: the
+  // decoder's check of them is made once, before the first row (a bitmap
+  // with no row reads none, and so fails none).
   const int32_t userValue = loadUserValue(request);
   const int32_t passThrough = loadPassThrough(request);
+  if (bitmapHeight(bitmap) > 0) {
+    result = xbmCheckRow(&header, row.bytes(), static_cast<int32_t>(rowBytes));
+    if (result != RESULT_OK)
+      return result;
+  }
   for (int32_t i = 0; i < bitmapHeight(bitmap); ++i) {
-    result = xbmReadRow(&reader, &header, row.bytes(),
-                        static_cast<int32_t>(rowBytes), header.elementWidth);
+    result = xbmDecodeRow(&reader, row.bytes(), static_cast<int32_t>(rowBytes),
+                          header.elementWidth);
     if (XBM_UNLIKELY(result != RESULT_OK))
       break;
     // The host may change its orientation code during a callback: the

@@ -110,6 +110,8 @@ struct Element {
   const char *comma;
   uint32_t value;
 };
+// The shortest of them, "0xHH,".
+constexpr int64_t kShortestElement = 5;
 
 inline Element commonElement(const char *text, const char *stop) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -145,6 +147,28 @@ inline Element commonElement(const char *text, const char *stop) {
     return {comma, value};
 #else
   (void)text;
+  (void)stop;
+#endif
+  return {nullptr, 0};
+}
+
+// The commonest byte element, "0xHH," right at `p` with no blank before it
+// (as most writers give a byte array and every element after the first of
+// a line): commonElement's first spelling, read from one word. The same
+// result as commonElement for it; a null comma for anything else.
+inline Element plainByteElement(const char *p, const char *stop) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  uint64_t w;
+  memcpy(&w, p, sizeof w);
+  // "0x" or "0X", two bytes, ",".
+  if ((w & 0xFF0000DFFFu) != 0x2C00005830u)
+    return {nullptr, 0};
+  const unsigned h = kHexDigits.of[(w >> 16) & 0xFF];
+  const unsigned l = kHexDigits.of[(w >> 24) & 0xFF];
+  if ((h | l) < 16 && p + 4 < stop)
+    return {p + 4, h << 4 | l};
+#else
+  (void)p;
   (void)stop;
 #endif
   return {nullptr, 0};
@@ -322,21 +346,77 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
   }
 }
 
+// The common row: it starts in the line the last row ended in, before that
+// line's end (nextLine's first case), and every one of its elements is a common
+// one (commonElement) whose comma stands before that line's end. Such a row
+// decodes here as readRow decodes it, and the position moves right after
+// its last comma. Anything else returns false with the position unchanged
+// (the row may hold some bytes), and readRow decodes the row from its
+// start.
+template <int32_t step>
+inline bool readRowInLine(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
+  const int32_t at = reader->at;
+  if (at <= reader->lineVisible || at >= reader->lineEnd)
+    return false;
+  const char *const block = reader->block;
+  const char *const stop = block + reader->lineEnd;
+  const char *cursor = block + at;
+  // A row that cannot fit in the rest of the line is not tried.
+  const int64_t elements = step == 1 ? rowBytes : (rowBytes + 1) / 2;
+  if (stop - cursor < elements * kShortestElement)
+    return false;
+  for (int32_t e = 0; e < rowBytes; e += step) {
+    Element element = {nullptr, 0};
+    if (step == 1)
+      element = plainByteElement(cursor, stop);
+    if (element.comma == nullptr)
+      element = commonElement(cursor, stop);
+    if (element.comma == nullptr)
+      return false;
+    const uint16_t bits = static_cast<uint16_t>(element.value);
+    row[e] = kXbmReversed.of[bits & 0xFFu];
+    if (step == 2 && e + 1 < rowBytes)
+      row[e + 1] = kXbmReversed.of[bits >> 8];
+    cursor = element.comma + 1;
+  }
+  reader->at = static_cast<int32_t>(cursor - block);
+  return true;
+}
+
+template <int32_t step>
+inline int32_t decodeRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
+  if (readRowInLine<step>(reader, row, rowBytes))
+    return RESULT_OK;
+  return readRow<step>(reader, row, rowBytes);
+}
+
 } // namespace
 
-// Everything the loop calls is inlined into it, so that its state stays in
-// registers from row to row.
-__attribute__((flatten)) int32_t xbmReadRow(XbmReader *reader,
-                                            const XbmHeader *header,
-                                            uint8_t *row, int32_t rowBytes,
-                                            uint8_t elementWidth) {
+int32_t xbmCheckRow(const XbmHeader *header, const uint8_t *row,
+                    int32_t rowBytes) {
   // A negative count (widths below -14) can never be a buffer.
   if (header == nullptr || rowBytes < 0 ||
       rowBytes != xbmRowBytes(header->width) ||
       !xbmIsWritable(row, static_cast<uint32_t>(rowBytes)))
     return ERR_BAD_BUFFER;
+  return RESULT_OK;
+}
+
+// Everything the loop calls is inlined into it, so that its state stays in
+// registers from row to row.
+__attribute__((flatten)) int32_t xbmDecodeRow(XbmReader *reader, uint8_t *row,
+                                              int32_t rowBytes,
+                                              uint8_t elementWidth) {
   if (rowBytes == 0)
     return RESULT_OK;
-  return elementWidth == XBM_ELEMENT_BYTE ? readRow<1>(reader, row, rowBytes)
-                                          : readRow<2>(reader, row, rowBytes);
+  return elementWidth == XBM_ELEMENT_BYTE ? decodeRow<1>(reader, row, rowBytes)
+                                          : decodeRow<2>(reader, row, rowBytes);
+}
+
+int32_t xbmReadRow(XbmReader *reader, const XbmHeader *header, uint8_t *row,
+                   int32_t rowBytes, uint8_t elementWidth) {
+  const int32_t result = xbmCheckRow(header, row, rowBytes);
+  if (result != RESULT_OK)
+    return result;
+  return xbmDecodeRow(reader, row, rowBytes, elementWidth);
 }

@@ -14,4 +14,13 @@ struct XbmReader;
 int32_t xbmReadRow(XbmReader *reader, const XbmHeader *header, uint8_t *row,
                    int32_t rowBytes, uint8_t elementWidth);
 
+// xbmReadRow in two steps, for a caller that decodes many rows into one
+// buffer: the check of the header and the buffer (RESULT_OK or
+// ERR_BAD_BUFFER), which holds for every row while they stay the same, and
+// the decoding of a row into a buffer that passed it.
+int32_t xbmCheckRow(const XbmHeader *header, const uint8_t *row,
+                    int32_t rowBytes);
+int32_t xbmDecodeRow(XbmReader *reader, uint8_t *row, int32_t rowBytes,
+                     uint8_t elementWidth);
+
 #endif
