@@ -88,7 +88,9 @@ int32_t xbmLoad(LoadRequest *request) {
     return ERR_FAILURE;
 
   // Within the block this costs nothing; elsewhere the first row's read
-  // seeks there (and a failure to is that row's ERR_FILE_SEEK).
+  // seeks there (and a failure to is that row's ERR_FILE_SEEK). The data
+  // offset follows a "{", so it is at least 1 and the move itself cannot
+  // fail; the check keeps to the reader's contract.
   if (reader.seek(header.dataOffset) != RESULT_OK)
     return ERR_FILE_SEEK;
 

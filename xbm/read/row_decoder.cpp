@@ -92,6 +92,9 @@ inline const char *nextComma(const char *p) {
 // `result`.
 __attribute__((noinline, cold)) int32_t
 clearRest(uint8_t *row, int32_t from, int32_t rowBytes, int32_t result) {
+  // A row fails only before its last byte is decoded, so `from` is always
+  // below `rowBytes`; the check keeps the size of the memset from going
+  // negative.
   if (from < rowBytes)
     memset(row + from, 0, static_cast<size_t>(rowBytes - from));
   return result;
@@ -143,6 +146,9 @@ inline Element commonElement(const char *text, const char *stop) {
       value = value << 8 | h2 << 4 | l2;
     }
   }
+  // A line ends at a line end or, cut, just after a comma, and neither is a
+  // digit or the space of an element: a match's comma always stands before
+  // `stop`. The check keeps the bytes after the line from ever deciding.
   if (comma != nullptr && comma < stop)
     return {comma, value};
 #else
@@ -165,6 +171,7 @@ inline Element plainByteElement(const char *p, const char *stop) {
     return {nullptr, 0};
   const unsigned h = kHexDigits.of[(w >> 16) & 0xFF];
   const unsigned l = kHexDigits.of[(w >> 24) & 0xFF];
+  // (`p + 4 < stop` holds for every match, as in commonElement.)
   if ((h | l) < 16 && p + 4 < stop)
     return {p + 4, h << 4 | l};
 #else
@@ -233,6 +240,10 @@ inline bool findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
   while (i < limit &&
          (b[i] == '\n' || b[i] == '\r' || b[i] == ' ' || b[i] == '\t'))
     ++i;
+  // The loop stops at a byte that is no line end, space or tab, so a line
+  // found there without error starts with a visible byte: `visible != 0`
+  // never holds, and stays as the guard of the rule that lineVisible is a
+  // visible byte.
   XbmLineExtent line;
   if (i == limit || xbmFindLine(b + i, limit - i, false, &line) != RESULT_OK ||
       !line.terminated || line.visible != 0)
