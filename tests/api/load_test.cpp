@@ -41,6 +41,8 @@ struct Host {
   int32_t refusal = 0;
   int32_t reorientIndex = -1;
   int32_t newOrientation = 0;
+  int32_t resizeIndex = -1;
+  int32_t newHeight = 0;
 };
 
 Host *gHost = nullptr;
@@ -64,6 +66,11 @@ extern "C" int32_t XBM_CALL recordRow(int32_t user, BitmapDesc *bitmap,
     const int32_t code = gHost->newOrientation;
     memcpy(reinterpret_cast<unsigned char *>(bitmap) + raw::kBitmapOrientation,
            &code, sizeof code);
+  }
+  if (index == gHost->resizeIndex) {
+    const int32_t height = gHost->newHeight;
+    memcpy(reinterpret_cast<unsigned char *>(bitmap) + raw::kBitmapHeight,
+           &height, sizeof height);
   }
   return index == gHost->refuseIndex ? gHost->refusal : RESULT_OK;
 }
@@ -493,6 +500,194 @@ INSTANTIATE_TEST_SUITE_P(Files, LoadFileCases, ::testing::ValuesIn(fileCases()),
                          [](const ::testing::TestParamInfo<FileCase> &info) {
                            return std::string(info.param.name);
                          });
+
+// --- Narrow rows ---------------------------------------------------------
+
+uint8_t reversed(unsigned v) {
+  unsigned r = 0;
+  for (int k = 0; k < 8; ++k)
+    if (v & (1u << k))
+      r |= 0x80u >> k;
+  return static_cast<uint8_t>(r);
+}
+
+// A tall image of `width` pixels over several blocks, in the spellings
+// writers use and a few they seldom do, which the decoder reads by its
+// general rules: "0X" and a space before the comma, decimal and octal,
+// comments and empty elements between values, tabs, blank lines, CR LF,
+// a line end in the middle of a row, and a line longer than the line
+// reader's window. Values of `elementBytes` (1, or 2 for a short array).
+struct NarrowImage {
+  std::string file;
+  std::vector<Bytes> rows;
+};
+
+NarrowImage narrowImage(int32_t width, int32_t height, int elementBytes) {
+  const int32_t rowBytes = (width + 7) / 8;
+  const int32_t perRow = (rowBytes + elementBytes - 1) / elementBytes;
+  NarrowImage image;
+  std::string data = "\n ";
+  unsigned seed = 12345;
+  int onLine = 0;
+  for (int32_t r = 0; r < height; ++r) {
+    Bytes row;
+    for (int32_t e = 0; e < perRow; ++e) {
+      seed = seed * 1103515245u + 12345u;
+      const unsigned v = (seed >> 8) & (elementBytes == 1 ? 0xFFu : 0xFFFFu);
+      const int32_t n = r * perRow + e;
+      char text[32];
+      if (n % 97 == 5)
+        snprintf(text, sizeof text, "0X%0*X ,", 2 * elementBytes, v);
+      else if (n % 113 == 7)
+        snprintf(text, sizeof text, "%u,", v);
+      else if (n % 127 == 9)
+        snprintf(text, sizeof text, "0%o,", v);
+      else if (n % 331 == 11)
+        snprintf(text, sizeof text, "\t0x%0*x,", 2 * elementBytes, v);
+      else
+        snprintf(text, sizeof text, "0x%0*x,", 2 * elementBytes, v);
+      data += text;
+      if (n % 139 == 13)
+        data += " /* not a value */,";
+      if (n % 151 == 17)
+        data += " ,";
+      // Lines of 15 values, as most writers give them, with other line
+      // ends here and there, and one line well beyond the window.
+      const bool longLine = n >= 3000 && n < 3100;
+      if (!longLine && ++onLine == 15) {
+        onLine = 0;
+        data += n % 7 == 3 ? "\r\n " : n % 11 == 4 ? "\n\n\n " : "\n ";
+      }
+      row.push_back(reversed(v & 0xFF));
+      if (elementBytes == 2 && static_cast<int32_t>(row.size()) < rowBytes)
+        row.push_back(reversed(v >> 8));
+    }
+    image.rows.push_back(row);
+  }
+  image.file = xbmFile(width, height, data + "};\n",
+                       elementBytes == 1 ? "char" : "short");
+  return image;
+}
+
+// The kernel calls of a load, without the addresses of buffers.
+std::vector<std::string> callTrace() {
+  std::vector<std::string> out;
+  for (size_t i = 0, n = tkLogCount(); i < n; ++i) {
+    const TkCall c = tkLogAt(i);
+    std::string call = std::to_string(c.service);
+    if (c.service == TK_FILE_READ)
+      call += " " + std::to_string(c.c) + " -> " + std::to_string(c.result);
+    if (c.service == TK_FILE_SEEK)
+      call += " " + std::to_string(c.b) + " " + std::to_string(c.c) + " -> " +
+              std::to_string(c.result);
+    if (c.service == TK_MEM_ALLOC)
+      call += " " + std::to_string(c.a);
+    out.push_back(call);
+  }
+  return out;
+}
+
+// Rows of a few bytes are decoded a run at a time and copied into the row
+// buffer: every row reaches the host in that one buffer, in order, for
+// byte and short arrays and rows of one to several elements.
+TEST_F(LoadTest, NarrowRowsArriveInTheOneRowBufferInOrder) {
+  struct Shape {
+    int32_t width, height, elementBytes;
+  };
+  const Shape shapes[] = {{8, 40000, 1},  {5, 30000, 1},  {24, 12000, 1},
+                          {128, 3000, 1}, {16, 20000, 2}, {24, 12000, 2},
+                          {136, 2000, 1}};
+  for (const Shape &shape : shapes) {
+    SCOPED_TRACE(::testing::Message() << shape.width << "x" << shape.height
+                                      << " of " << shape.elementBytes);
+    const NarrowImage image =
+        narrowImage(shape.width, shape.height, shape.elementBytes);
+    ASSERT_GT(image.file.size(), 2u * 64 * 1024);
+    setBitmap(shape.width, shape.height);
+    ASSERT_EQ(load(image.file), RESULT_OK);
+    ASSERT_EQ(rows().size(), image.rows.size());
+    EXPECT_EQ(rows(), image.rows);
+    const long p = paletteCallIndex();
+    ASSERT_GE(p, 0);
+    const TkCall rowBuffer = tkLogAt(static_cast<size_t>(p) + 1);
+    ASSERT_EQ(rowBuffer.service, TK_MEM_ALLOC);
+    EXPECT_EQ(rowBuffer.a, (shape.width + 7) / 8);
+    for (size_t i = 0; i < host_.deliveries.size(); ++i) {
+      const Delivery &d = host_.deliveries[i];
+      ASSERT_EQ(reinterpret_cast<uintptr_t>(d.buffer),
+                static_cast<uintptr_t>(rowBuffer.result))
+          << "row " << i;
+      ASSERT_EQ(d.index, static_cast<int32_t>(i));
+      ASSERT_EQ(d.flags,
+                3 | (i == 0 ? 4 : 0) | (i + 1 == image.rows.size() ? 8 : 0));
+    }
+    // Reads of a byte at a time give the same rows.
+    reset(image.file);
+    tkSetReadLimit(1);
+    ASSERT_EQ(load(), RESULT_OK);
+    EXPECT_EQ(rows(), image.rows);
+  }
+}
+
+// A host that stops the load at row r, by refusing it or by making its
+// bitmap r + 1 rows high during its callback, has the file read exactly as
+// far as a load of a bitmap r + 1 rows high reads it: rows decoded ahead
+// in the block cost no kernel call, and none is made after row r.
+TEST_F(LoadTest, StoppingAtARowReadsNoFurtherThanABitmapEndingThere) {
+  const NarrowImage image = narrowImage(8, 40000, 1);
+  setBitmap(8, 40000);
+  ASSERT_EQ(load(image.file), RESULT_OK);
+  // Rows around the first and second block boundaries: those delivered
+  // just before and after a read.
+  std::vector<int32_t> stops = {0, 1, 14, 15, 16, 510, 511, 512, 513, 39999};
+  size_t reads = 0;
+  for (const Delivery &d : host_.deliveries) {
+    size_t n = 0;
+    for (size_t i = 0; i < d.kernelCallsBefore; ++i)
+      n += tkLogAt(i).service == TK_FILE_READ;
+    if (n != reads && d.index > 0)
+      for (int32_t k = d.index - 3; k <= d.index + 2; ++k)
+        stops.push_back(k);
+    reads = n;
+  }
+  ASSERT_GT(stops.size(), 16u) << "the file spans several blocks";
+
+  for (const int32_t r : stops) {
+    SCOPED_TRACE(r);
+    setBitmap(8, r + 1);
+    reset(image.file);
+    ASSERT_EQ(load(), RESULT_OK);
+    const std::vector<std::string> shorter = callTrace();
+
+    setBitmap(8, 40000);
+    reset(image.file);
+    host_.refuseIndex = r;
+    host_.refusal = -42;
+    ASSERT_EQ(load(), -42);
+    EXPECT_EQ(host_.deliveries.size(), static_cast<size_t>(r) + 1);
+    EXPECT_EQ(callTrace(), shorter) << "refused";
+
+    reset(image.file);
+    host_.resizeIndex = r;
+    host_.newHeight = r + 1;
+    ASSERT_EQ(load(), RESULT_OK);
+    EXPECT_EQ(rows(), std::vector<Bytes>(image.rows.begin(),
+                                         image.rows.begin() + r + 1));
+    EXPECT_EQ(callTrace(), shorter) << "made shorter";
+  }
+}
+
+// A host that makes its bitmap taller during a callback gets the rows the
+// file holds beyond the height it started with.
+TEST_F(LoadTest, BitmapMadeTallerDuringTheLoadGetsTheFurtherRows) {
+  const NarrowImage image = narrowImage(8, 3000, 1);
+  setBitmap(8, 1000);
+  reset(image.file);
+  host_.resizeIndex = 10;
+  host_.newHeight = 3000;
+  ASSERT_EQ(load(), RESULT_OK);
+  EXPECT_EQ(rows(), image.rows);
+}
 
 // --- The bitmap decides the row size and count --------------------------
 

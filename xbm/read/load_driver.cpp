@@ -8,6 +8,8 @@
 // the data after the rows that exist, a shorter one receives the first rows.
 #include "xbm/read/load_driver.h"
 
+#include <string.h>
+
 #include "filter/branch_hints.h"
 #include "filter/record_access.h"
 #include "filter/result_codes.h"
@@ -33,13 +35,81 @@ constexpr int32_t kLoadField52 = 2;
 // The callback receives one row per call.
 constexpr int32_t kRowsPerCall = 1;
 
+// Rows of up to kStagedRowBytes are decoded a run at a time into a stage of
+// kStageBytes on the stack: a run decoded in one call keeps the decoder's
+// state in registers from row to row, which for a narrow image is much of a
+// row's cost. Wider rows gain little by it and are decoded one by one.
+constexpr int32_t kStageBytes = 512;
+constexpr int32_t kStagedRowBytes = 16;
+
+// `n` bytes, at least sizeof(Word) and at most twice that, as two words
+// that overlap.
+template <typename Word>
+inline void copyTwoWords(uint8_t *to, const uint8_t *from, size_t n) {
+  Word head, tail;
+  memcpy(&head, from, sizeof head);
+  memcpy(&tail, from + n - sizeof tail, sizeof tail);
+  memcpy(to, &head, sizeof head);
+  memcpy(to + n - sizeof tail, &tail, sizeof tail);
+}
+
+// A staged row into the row buffer, with no call.
+inline void copyRow(uint8_t *to, const uint8_t *from, int32_t bytes) {
+  static_assert(kStagedRowBytes <= 16, "two words of 8 bytes");
+  const size_t n = static_cast<size_t>(bytes);
+  if (n >= 8) {
+    copyTwoWords<uint64_t>(to, from, n);
+  } else if (n >= 4) {
+    copyTwoWords<uint32_t>(to, from, n);
+  } else {
+    for (size_t k = 0; k < n; ++k)
+      to[k] = from[k];
+  }
+}
+
+// (`index` is below the bitmap's height, so index + 1 cannot overflow.)
 int32_t rowFlags(int32_t index, int32_t storedRows) {
   int32_t flags = XBM_ROW_FLAGS_ALWAYS;
   if (index == 0)
     flags |= XBM_ROW_FLAG_FIRST;
-  if (static_cast<int64_t>(index) == static_cast<int64_t>(storedRows) - 1)
+  if (index + 1 == storedRows)
     flags |= XBM_ROW_FLAG_LAST;
   return flags;
+}
+
+// What every row's callback is given besides the row's own flags and
+// index.
+struct Delivery {
+  RowCallback deliver;
+  BitmapDesc *bitmap;
+  uint8_t *row; // the row buffer
+  int32_t userValue;
+  int32_t passThrough;
+};
+
+// Hands the decoded rows *index up to `end` (the first at `from`, `bytes`
+// apart) to the host, each in the row buffer, while the bitmap's height
+// is above the index: the host may change its height, and its orientation
+// code, during a callback, so both are read afresh for every row. `Copy`:
+// 1 for rows of one byte, 0 for other staged rows, -1 for rows decoded
+// into the row buffer itself. Returns RESULT_OK or the callback's code.
+template <int32_t Copy>
+int32_t deliverRows(const Delivery &d, const uint8_t *from, int32_t bytes,
+                    int32_t end, int32_t *index) {
+  int32_t i = *index;
+  for (; i < end && i < bitmapHeight(d.bitmap); ++i, from += bytes) {
+    if (Copy == 1)
+      *d.row = *from;
+    else if (Copy == 0)
+      copyRow(d.row, from, bytes);
+    const int32_t flags = rowFlags(i, bitmapStoredRows(d.bitmap));
+    const int32_t result = d.deliver(d.userValue, d.bitmap, d.row, flags, i,
+                                     kRowsPerCall, d.passThrough);
+    if (XBM_UNLIKELY(result != RESULT_OK))
+      return result;
+  }
+  *index = i;
+  return RESULT_OK;
 }
 
 void prepareBitmap(BitmapDesc *bitmap) {
@@ -97,23 +167,33 @@ int32_t xbmLoad(LoadRequest *request) {
   // The header and the row buffer stay the same from row to row: the
   // decoder's check of them is made once, before the first row (a bitmap
   // with no row reads none, and so fails none).
-  const int32_t userValue = loadUserValue(request);
-  const int32_t passThrough = loadPassThrough(request);
+  const int32_t bytes = static_cast<int32_t>(rowBytes);
   if (bitmapHeight(bitmap) > 0) {
-    result = xbmCheckRow(&header, row.bytes(), static_cast<int32_t>(rowBytes));
+    result = xbmCheckRow(&header, row.bytes(), bytes);
     if (result != RESULT_OK)
       return result;
   }
-  for (int32_t i = 0; i < bitmapHeight(bitmap); ++i) {
-    result = xbmDecodeRow(&reader, row.bytes(), static_cast<int32_t>(rowBytes),
-                          header.elementWidth);
+  const Delivery delivery{deliver, bitmap, row.bytes(), loadUserValue(request),
+                          loadPassThrough(request)};
+  // Narrow rows are decoded a run at a time into the stage, and each is
+  // copied into the row buffer for its callback; others straight into it.
+  uint8_t stage[kStageBytes];
+  const bool staged = bytes >= 1 && bytes <= kStagedRowBytes;
+  const int32_t runRows = staged ? kStageBytes / bytes : 1;
+  uint8_t *const decoded = staged ? stage : row.bytes();
+  for (int32_t i = 0; i < bitmapHeight(bitmap);) {
+    const int32_t left = bitmapHeight(bitmap) - i;
+    int32_t ready = 0;
+    result =
+        xbmDecodeRows(&reader, decoded, bytes, left < runRows ? left : runRows,
+                      header.elementWidth, &ready);
     if (XBM_UNLIKELY(result != RESULT_OK))
       break;
-    // The host may change its orientation code during a callback: the
-    // stored-row count is read afresh for every row.
-    const int32_t flags = rowFlags(i, bitmapStoredRows(bitmap));
-    result = deliver(userValue, bitmap, row.bytes(), flags, i, kRowsPerCall,
-                     passThrough);
+    // (`ready` is at most `left`: the sum stays within the height.)
+    const int32_t end = i + ready;
+    result = bytes == 1 ? deliverRows<1>(delivery, decoded, bytes, end, &i)
+             : staged   ? deliverRows<0>(delivery, decoded, bytes, end, &i)
+                        : deliverRows<-1>(delivery, decoded, bytes, end, &i);
     if (XBM_UNLIKELY(result != RESULT_OK))
       break;
   }

@@ -45,6 +45,31 @@ struct HexDigits {
 
 constexpr HexDigits kHexDigits;
 
+// A byte written "0xHL" is H * 16 + L, and reversed its bits are L's four
+// reversed, then H's: each hex digit's share of the row's byte, looked up
+// by its character. A byte that is no hex digit has bit 8 set in both, so
+// that one test of the two shares' sum of bits tells a bad digit.
+struct ReversedDigits {
+  uint16_t first[256];  // H: its bits reversed, in the low four bits
+  uint16_t second[256]; // L: its bits reversed, in the high four bits
+  constexpr ReversedDigits() : first(), second() {
+    for (int c = 0; c < 256; ++c) {
+      const unsigned digit = kHexDigits.of[c];
+      first[c] = digit < 16 ? kXbmReversed.of[digit] >> 4 : 0x100;
+      second[c] = digit < 16 ? kXbmReversed.of[digit] : 0x100;
+    }
+  }
+};
+
+constexpr ReversedDigits kReversedDigits;
+
+static_assert((kReversedDigits.first['1'] | kReversedDigits.second['2']) ==
+                      kXbmReversed.of[0x12] &&
+                  (kReversedDigits.first['A'] | kReversedDigits.second['f']) ==
+                      kXbmReversed.of[0xAF] &&
+                  kReversedDigits.second['g'] > 0xFF,
+              "reversed digits");
+
 // A literal's value and the end of its text; both come back by value, so
 // that nothing of the decoder's loop needs an address (and its state stays
 // in registers).
@@ -113,8 +138,6 @@ struct Element {
   const char *comma;
   uint32_t value;
 };
-// The shortest of them, "0xHH,".
-constexpr int64_t kShortestElement = 5;
 
 inline Element commonElement(const char *text, const char *stop) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -160,8 +183,9 @@ inline Element commonElement(const char *text, const char *stop) {
 
 // The commonest byte element, "0xHH," right at `p` with no blank before it
 // (as most writers give a byte array and every element after the first of
-// a line): commonElement's first spelling, read from one word. The same
-// result as commonElement for it; a null comma for anything else.
+// a line): commonElement's first spelling, read from one word, with the
+// row's byte (the value's bits reversed) in place of the value. The same
+// comma as commonElement for it; a null comma for anything else.
 inline Element plainByteElement(const char *p, const char *stop) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint64_t w;
@@ -169,11 +193,11 @@ inline Element plainByteElement(const char *p, const char *stop) {
   // "0x" or "0X", two bytes, ",".
   if ((w & 0xFF0000DFFFu) != 0x2C00005830u)
     return {nullptr, 0};
-  const unsigned h = kHexDigits.of[(w >> 16) & 0xFF];
-  const unsigned l = kHexDigits.of[(w >> 24) & 0xFF];
+  const unsigned reversed = kReversedDigits.first[(w >> 16) & 0xFF] |
+                            kReversedDigits.second[(w >> 24) & 0xFF];
   // (`p + 4 < stop` holds for every match, as in commonElement.)
-  if ((h | l) < 16 && p + 4 < stop)
-    return {p + 4, h << 4 | l};
+  if (reversed <= 0xFF && p + 4 < stop)
+    return {p + 4, reversed};
 #else
   (void)p;
   (void)stop;
@@ -357,48 +381,108 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
   }
 }
 
-// The common row: it starts in the line the last row ended in, before that
-// line's end (nextLine's first case), and every one of its elements is a common
-// one (commonElement) whose comma stands before that line's end. Such a row
-// decodes here as readRow decodes it, and the position moves right after
-// its last comma. Anything else returns false with the position unchanged
-// (the row may hold some bytes), and readRow decodes the row from its
-// start.
-template <int32_t step>
-inline bool readRowInLine(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
-  const int32_t at = reader->at;
-  if (at <= reader->lineVisible || at >= reader->lineEnd)
-    return false;
+// findLineAfterLineEnd from block index `from`, for readCommonRows: out of
+// line, as the call costs little beside a line's elements, and the loop
+// over them keeps its registers.
+__attribute__((noinline)) bool crossLineEnd(XbmReader *reader, int32_t from) {
+  reader->at = from;
+  int32_t lineEnd, next;
+  return findLineAfterLineEnd(reader, &lineEnd, &next);
+}
+
+// Where readCommonRows stands: the next element from `cursor`, in the line
+// that ends at `stop`.
+struct CommonText {
+  const char *cursor;
+  const char *stop;
+};
+
+// The next common row from `text`: every one of its elements a common one
+// (plainByteElement or commonElement) whose comma stands before its line's
+// end, and every line end it meets right after such a comma or where it
+// starts. At a line end it takes the next line as readRow would
+// (findLineAfterLineEnd, nextLine's second case, from the same position: a
+// row that starts there takes the line end as a leading blank, a row that
+// goes on takes the line from after it) and reads on from its first visible
+// character, as only blanks stand before it, which an element's leading
+// blanks would pass over. Returns false for anything else (the row may
+// then hold some bytes, and `text` is of no further use). `Bytes`, when not
+// 0, is `rowBytes` known to the compiler (a row of one byte is one element
+// and needs no loop).
+template <int32_t step, int32_t Bytes>
+inline bool commonRow(XbmReader *reader, CommonText *text, uint8_t *row,
+                      int32_t rowBytes) {
+  if (Bytes != 0)
+    rowBytes = Bytes;
   const char *const block = reader->block;
-  const char *const stop = block + reader->lineEnd;
-  const char *cursor = block + at;
-  // A row that cannot fit in the rest of the line is not tried.
-  const int64_t elements = step == 1 ? rowBytes : (rowBytes + 1) / 2;
-  if (stop - cursor < elements * kShortestElement)
-    return false;
   for (int32_t e = 0; e < rowBytes; e += step) {
-    Element element = {nullptr, 0};
-    if (step == 1)
-      element = plainByteElement(cursor, stop);
-    if (element.comma == nullptr)
-      element = commonElement(cursor, stop);
+    if (text->cursor == text->stop) {
+      const int32_t at = static_cast<int32_t>(text->cursor - block);
+      if (!crossLineEnd(reader, e == 0 ? at : at + 1))
+        return false;
+      text->stop = block + reader->lineEnd;
+      text->cursor = block + reader->lineVisible;
+    }
+    if (step == 1) {
+      const Element plain = plainByteElement(text->cursor, text->stop);
+      if (plain.comma != nullptr) {
+        row[e] = static_cast<uint8_t>(plain.value);
+        text->cursor = plain.comma + 1;
+        continue;
+      }
+    }
+    const Element element = commonElement(text->cursor, text->stop);
     if (element.comma == nullptr)
       return false;
     const uint16_t bits = static_cast<uint16_t>(element.value);
     row[e] = kXbmReversed.of[bits & 0xFFu];
     if (step == 2 && e + 1 < rowBytes)
       row[e + 1] = kXbmReversed.of[bits >> 8];
-    cursor = element.comma + 1;
+    text->cursor = element.comma + 1;
   }
-  reader->at = static_cast<int32_t>(cursor - block);
   return true;
 }
 
+// Common rows (commonRow), one after another, as many as `count` (at least
+// 1), into rows[0], rows[rowBytes], ..., from a position in the last line
+// found, after its first visible character and up to its end (nextLine's
+// first two cases): each decodes as readRow would decode it. No kernel call
+// is made. Returns the number decoded, with the position right after the
+// last comma of the last; the row after them (which may hold some bytes) is
+// left to readRow.
+template <int32_t step, int32_t Bytes = 0>
+inline int32_t readCommonRows(XbmReader *reader, uint8_t *rows,
+                              int32_t rowBytes, int32_t count) {
+  const int32_t at = reader->at;
+  if (at <= reader->lineVisible || at > reader->lineEnd)
+    return 0;
+  // The state stays in locals (a row's bytes may alias the reader).
+  CommonText text{reader->block + at, reader->block + reader->lineEnd};
+  const char *rowEnd = text.cursor;
+  int32_t n = 0;
+  for (uint8_t *row = rows; n < count; ++n, row += rowBytes) {
+    if (!commonRow<step, Bytes>(reader, &text, row, rowBytes))
+      break;
+    rowEnd = text.cursor;
+  }
+  reader->at = static_cast<int32_t>(rowEnd - reader->block);
+  return n;
+}
+
 template <int32_t step>
-inline int32_t decodeRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
-  if (readRowInLine<step>(reader, row, rowBytes))
+inline int32_t decodeRows(XbmReader *reader, uint8_t *rows, int32_t rowBytes,
+                          int32_t count, int32_t *decoded) {
+  // Rows of one byte, of a byte array, are the tall narrow images: each
+  // row is a single element.
+  *decoded = step == 1 && rowBytes == 1
+                 ? readCommonRows<step, 1>(reader, rows, rowBytes, count)
+                 : readCommonRows<step>(reader, rows, rowBytes, count);
+  if (*decoded > 0)
     return RESULT_OK;
-  return readRow<step>(reader, row, rowBytes);
+  const int32_t result = readRow<step>(reader, rows, rowBytes);
+  if (result == RESULT_OK)
+    *decoded = 1;
+  return result;
 }
 
 } // namespace
@@ -413,15 +497,25 @@ int32_t xbmCheckRow(const XbmHeader *header, const uint8_t *row,
   return RESULT_OK;
 }
 
-// Everything the loop calls is inlined into it, so that its state stays in
-// registers from row to row.
-__attribute__((flatten)) int32_t xbmDecodeRow(XbmReader *reader, uint8_t *row,
-                                              int32_t rowBytes,
-                                              uint8_t elementWidth) {
-  if (rowBytes == 0)
+// Everything the loops call is inlined into them, so that their state stays
+// in registers from element to element and from row to row.
+__attribute__((flatten)) int32_t xbmDecodeRows(XbmReader *reader, uint8_t *rows,
+                                               int32_t rowBytes, int32_t count,
+                                               uint8_t elementWidth,
+                                               int32_t *decoded) {
+  if (rowBytes == 0) {
+    *decoded = count;
     return RESULT_OK;
-  return elementWidth == XBM_ELEMENT_BYTE ? decodeRow<1>(reader, row, rowBytes)
-                                          : decodeRow<2>(reader, row, rowBytes);
+  }
+  return elementWidth == XBM_ELEMENT_BYTE
+             ? decodeRows<1>(reader, rows, rowBytes, count, decoded)
+             : decodeRows<2>(reader, rows, rowBytes, count, decoded);
+}
+
+int32_t xbmDecodeRow(XbmReader *reader, uint8_t *row, int32_t rowBytes,
+                     uint8_t elementWidth) {
+  int32_t decoded;
+  return xbmDecodeRows(reader, row, rowBytes, 1, elementWidth, &decoded);
 }
 
 int32_t xbmReadRow(XbmReader *reader, const XbmHeader *header, uint8_t *row,

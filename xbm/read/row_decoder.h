@@ -23,4 +23,14 @@ int32_t xbmCheckRow(const XbmHeader *header, const uint8_t *row,
 int32_t xbmDecodeRow(XbmReader *reader, uint8_t *row, int32_t rowBytes,
                      uint8_t elementWidth);
 
+// xbmDecodeRow for up to `count` rows (at least 1) at once, into rows[0],
+// rows[rowBytes], ...: the rows that follow in the text already read, as
+// many as `count`, or else the next row alone. So the file is read, and a
+// row may fail, only for a row decoded alone: in a run of rows the kernel
+// is called no earlier than in rows decoded one at a time. `*decoded` gets
+// the number of rows decoded; returns RESULT_OK, or the code of the row
+// decoded alone (and 0 rows decoded).
+int32_t xbmDecodeRows(XbmReader *reader, uint8_t *rows, int32_t rowBytes,
+                      int32_t count, uint8_t elementWidth, int32_t *decoded);
+
 #endif
