@@ -43,6 +43,13 @@ struct XbmLineExtent {
 int32_t xbmFindLine(const char *text, int32_t n, bool full,
                     XbmLineExtent *line);
 
+// xbmFindLine's answer for the common line, in fewer steps: for the `n`
+// bytes of `text` (at most 255) whose first byte is no line end, space or
+// tab, the index of the line end that ends the line there, or -1 for any
+// other line (one without a line end in those bytes, or with a byte that is
+// bad data, the first included).
+int32_t xbmFindLineEnd(const char *text, int32_t n);
+
 // Reads until `count` bytes are in or the kernel reports the end of the
 // file: a kernel may return fewer bytes than asked before the end, and a
 // short count is not the end of the text. Returns the number of bytes read,

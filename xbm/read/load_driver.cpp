@@ -102,7 +102,11 @@ int32_t deliverRows(const Delivery &d, const uint8_t *from, int32_t bytes,
       *d.row = *from;
     else if (Copy == 0)
       copyRow(d.row, from, bytes);
-    const int32_t flags = rowFlags(i, bitmapStoredRows(d.bitmap));
+    // Most rows are neither the first nor the last.
+    const int32_t stored = bitmapStoredRows(d.bitmap);
+    const int32_t flags = XBM_UNLIKELY(i == 0 || i + 1 == stored)
+                              ? rowFlags(i, stored)
+                              : XBM_ROW_FLAGS_ALWAYS;
     const int32_t result = d.deliver(d.userValue, d.bitmap, d.row, flags, i,
                                      kRowsPerCall, d.passThrough);
     if (XBM_UNLIKELY(result != RESULT_OK))

@@ -138,6 +138,8 @@ struct Element {
   const char *comma;
   uint32_t value;
 };
+// The shortest of them, "0xHH,".
+constexpr int64_t kShortestElement = 5;
 
 inline Element commonElement(const char *text, const char *stop) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -260,19 +262,22 @@ inline bool findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
   const int32_t limit = reader->end - at < kLineBufferSize - 1
                             ? reader->end
                             : at + kLineBufferSize - 1;
+  // Line ends, spaces and tabs: the only bytes up to a space that are no
+  // bad data.
+  constexpr uint64_t kBlanks =
+      1ull << '\n' | 1ull << '\r' | 1ull << ' ' | 1ull << '\t';
   int32_t i = at;
-  while (i < limit &&
-         (b[i] == '\n' || b[i] == '\r' || b[i] == ' ' || b[i] == '\t'))
+  while (i < limit && static_cast<unsigned char>(b[i]) <= ' ' &&
+         (kBlanks >> static_cast<unsigned char>(b[i]) & 1))
     ++i;
-  // The loop stops at a byte that is no line end, space or tab, so a line
-  // found there without error starts with a visible byte: `visible != 0`
-  // never holds, and stays as the guard of the rule that lineVisible is a
-  // visible byte.
-  XbmLineExtent line;
-  if (i == limit || xbmFindLine(b + i, limit - i, false, &line) != RESULT_OK ||
-      !line.terminated || line.visible != 0)
+  // The loop stops at a byte that is no line end, space or tab: a visible
+  // one or bad data, which xbmFindLineEnd reports as no line.
+  if (i == limit)
     return false;
-  const int32_t end = i + line.length;
+  const int32_t found = xbmFindLineEnd(b + i, limit - i);
+  if (found < 0)
+    return false;
+  const int32_t end = i + found;
   if (XBM_UNLIKELY(reader->offsetAt(end) + 1 > INT32_MAX))
     return false;
   *lineEnd = end;
@@ -455,6 +460,12 @@ inline int32_t readCommonRows(XbmReader *reader, uint8_t *rows,
                               int32_t rowBytes, int32_t count) {
   const int32_t at = reader->at;
   if (at <= reader->lineVisible || at > reader->lineEnd)
+    return 0;
+  // A row whose text cannot end before the block does is left to readRow
+  // from its start (which reads on), rather than decoded up to the
+  // block's end twice.
+  const int64_t elements = step == 1 ? rowBytes : (rowBytes + 1) / 2;
+  if (reader->end - at < elements * kShortestElement)
     return 0;
   // The state stays in locals (a row's bytes may alias the reader).
   CommonText text{reader->block + at, reader->block + reader->lineEnd};
