@@ -125,11 +125,12 @@ struct LoadContext : RowContext {
   bool rowsAsGiven = false;
   // Short rows passed on as they are wait here and go to the sink a block
   // at a time (for a PBM file, one write instead of one per row).
-  // A row fits at batchNext while batchNext < batchEnd (both null when rows
-  // are not batched).
+  // The next row goes at batchNext; rows whose index is below batchRowsEnd
+  // have room there and are within the image (none when it is 0, as when
+  // rows are not batched).
   size_t batchRowBytes = 0;
   uint8_t *batchNext = nullptr;
-  uint8_t *batchEnd = nullptr;
+  int32_t batchRowsEnd = 0;
   std::vector<uint8_t> batch;
 };
 
@@ -154,6 +155,15 @@ SaveContext &saveContext(const BitmapDesc *desc) {
 constexpr size_t kBatchedRowBytes = 256;
 constexpr size_t kBatchBytes = 64 * 1024;
 
+// Called with the batch empty, while the row that is due (rowsDone) goes
+// to the sink by itself: the rows after it that fit.
+void setBatchRowsEnd(LoadContext &c) {
+  const int64_t end = static_cast<int64_t>(c.rowsDone) +
+                      static_cast<int64_t>(kBatchBytes / c.batchRowBytes);
+  c.batchRowsEnd = static_cast<int32_t>(
+      end < c.size.height ? end : static_cast<int64_t>(c.size.height));
+}
+
 void startBatching(LoadContext &c) {
   const size_t bytes = rowBytes(c.size.width);
   if (bytes == 0 || bytes > kBatchedRowBytes)
@@ -161,7 +171,7 @@ void startBatching(LoadContext &c) {
   c.batch.resize(kBatchBytes);
   c.batchRowBytes = bytes;
   c.batchNext = c.batch.data();
-  c.batchEnd = c.batch.data() + (kBatchBytes - bytes + 1);
+  setBatchRowsEnd(c);
 }
 
 // Hands the batched rows to the sink (which may throw).
@@ -171,6 +181,7 @@ void flushBatch(LoadContext &c) {
   const size_t used = static_cast<size_t>(c.batchNext - c.batch.data());
   const size_t count = used / c.batchRowBytes;
   c.batchNext = c.batch.data();
+  setBatchRowsEnd(c);
   c.sink->rows(c.batch.data(), c.batchRowBytes, static_cast<int32_t>(count));
 }
 
@@ -278,9 +289,7 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
                                       int32_t) {
   LoadContext &c = loadContext(desc);
   // The common case: the row that was due, passed on as it is.
-  const bool due =
-      rowIndex == c.rowsDone && rowCount == 1 && rowIndex < c.size.height;
-  if (due && c.batchNext < c.batchEnd) {
+  if (rowIndex == c.rowsDone && rowIndex < c.batchRowsEnd && rowCount == 1) {
     // A byte or a few: copied here, with no call into the C library.
     uint8_t *to = c.batchNext;
     const size_t bytes = c.batchRowBytes;
@@ -293,6 +302,8 @@ extern "C" int32_t XBM_CALL onLoadRow(int32_t, BitmapDesc *desc,
     c.rowsDone = rowIndex + 1;
     return RESULT_OK;
   }
+  const bool due =
+      rowIndex == c.rowsDone && rowCount == 1 && rowIndex < c.size.height;
   if (due && c.rowsAsGiven)
     return loadRowAsGiven(c, row);
   return loadRowFully(c, desc, row, rowIndex, rowCount);

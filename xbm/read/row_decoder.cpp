@@ -15,6 +15,13 @@
 // end of the next line), so the end found once serves every row of the line.
 // Anything that is not a literal (a comment, a brace, a stray word) is
 // passed over up to the next comma.
+//
+// Most rows hold nothing but elements such as "0xHH," with line ends right
+// after a comma: those are decoded on a common path (readCommonRows) that
+// follows the same rules without marking lines, across line ends found in
+// the block and, for a caller that wants several rows, from row to row,
+// with no kernel call; anything else goes to the general path (readRow)
+// from the row's start.
 #include "xbm/read/row_decoder.h"
 
 #include <string.h>
@@ -405,12 +412,13 @@ struct CommonText {
 // The next common row from `text`: every one of its elements a common one
 // (plainByteElement or commonElement) whose comma stands before its line's
 // end, and every line end it meets right after such a comma or where it
-// starts. At a line end it takes the next line as readRow would
-// (findLineAfterLineEnd, nextLine's second case, from the same position: a
-// row that starts there takes the line end as a leading blank, a row that
-// goes on takes the line from after it) and reads on from its first visible
-// character, as only blanks stand before it, which an element's leading
-// blanks would pass over. Returns false for anything else (the row may
+// starts. At a line end it finds the next line where readRow looks for it:
+// a row that starts there, from the line end itself, a leading blank then
+// (nextLine's second case); a row that goes on, from after it (where
+// findLineAfterLineEnd, when it finds a line at all, finds the one findLine
+// finds). It reads on from that line's first visible character, as only
+// blanks stand before it, which an element's leading blanks would pass
+// over. Returns false for anything else (the row may
 // then hold some bytes, and `text` is of no further use). `Bytes`, when not
 // 0, is `rowBytes` known to the compiler (a row of one byte is one element
 // and needs no loop).
