@@ -190,23 +190,36 @@ inline Element commonElement(const char *text, const char *stop) {
   return {nullptr, 0};
 }
 
-// The commonest byte element, "0xHH," right at `p` with no blank before it
-// (as most writers give a byte array and every element after the first of
-// a line): commonElement's first spelling, read from one word, with the
-// row's byte (the value's bits reversed) in place of the value. The same
-// comma as commonElement for it; a null comma for anything else.
-inline Element plainByteElement(const char *p, const char *stop) {
+// The commonest byte elements, read from one word at `p`: "0xHH," (as
+// most writers give a byte array and every element after the first of a
+// line), " 0xHH," (the first of a line) and " 0xHH ," (as this product
+// writes them): commonElement's spellings with no blank or one space
+// before them, with the row's byte (the value's bits reversed) in place of
+// the value. The same comma as commonElement for them; a null comma for
+// anything else.
+inline Element byteElement(const char *p, const char *stop) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
   uint64_t w;
   memcpy(&w, p, sizeof w);
-  // "0x" or "0X", two bytes, ",".
-  if ((w & 0xFF0000DFFFu) != 0x2C00005830u)
+  const char *comma;
+  // "0x" or "0X", two bytes, ","; the same after a space; and with a space
+  // before the comma.
+  if ((w & 0xFF0000DFFFull) == 0x2C00005830ull) {
+    comma = p + 4;
+  } else if ((w & 0xFFFF0000DFFFFFull) == 0x2C200000583020ull) {
+    comma = p + 6;
+    w >>= 8;
+  } else if ((w & 0xFF0000DFFFFFull) == 0x2C0000583020ull) {
+    comma = p + 5;
+    w >>= 8;
+  } else {
     return {nullptr, 0};
+  }
   const unsigned reversed = kReversedDigits.first[(w >> 16) & 0xFF] |
                             kReversedDigits.second[(w >> 24) & 0xFF];
-  // (`p + 4 < stop` holds for every match, as in commonElement.)
-  if (reversed <= 0xFF && p + 4 < stop)
-    return {p + 4, reversed};
+  // (`comma < stop` holds for every match, as in commonElement.)
+  if (reversed <= 0xFF && comma < stop)
+    return {comma, reversed};
 #else
   (void)p;
   (void)stop;
@@ -340,7 +353,13 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
     // The line used up, as nothing that is no literal and has no comma,
     // sends the decoder on to the next line.
     for (const char *cursor = block + reader->at; cursor < stop;) {
-      const Element common = commonElement(cursor, stop);
+      // A byte element's value may come with its bits reversed already.
+      Element common = {nullptr, 0};
+      if (step == 1)
+        common = byteElement(cursor, stop);
+      const bool reversed = common.comma != nullptr;
+      if (!reversed)
+        common = commonElement(cursor, stop);
       const char *comma = common.comma;
       uint32_t value = common.value;
       if (XBM_UNLIKELY(comma == nullptr)) {
@@ -368,7 +387,8 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
       }
 
       const uint16_t bits = static_cast<uint16_t>(value);
-      row[e] = kXbmReversed.of[bits & 0xFFu];
+      row[e] =
+          reversed ? static_cast<uint8_t>(bits) : kXbmReversed.of[bits & 0xFFu];
       // Words: an odd row length drops the second byte of the last word.
       if (step == 2 && e + 1 < rowBytes)
         row[e + 1] = kXbmReversed.of[bits >> 8];
@@ -410,7 +430,7 @@ struct CommonText {
 };
 
 // The next common row from `text`: every one of its elements a common one
-// (plainByteElement or commonElement) whose comma stands before its line's
+// (byteElement or commonElement) whose comma stands before its line's
 // end, and every line end it meets right after such a comma or where it
 // starts. At a line end it finds the next line where readRow looks for it:
 // a row that starts there, from the line end itself, a leading blank then
@@ -437,7 +457,7 @@ inline bool commonRow(XbmReader *reader, CommonText *text, uint8_t *row,
       text->cursor = block + reader->lineVisible;
     }
     if (step == 1) {
-      const Element plain = plainByteElement(text->cursor, text->stop);
+      const Element plain = byteElement(text->cursor, text->stop);
       if (plain.comma != nullptr) {
         row[e] = static_cast<uint8_t>(plain.value);
         text->cursor = plain.comma + 1;
