@@ -212,9 +212,9 @@ TEST_F(LineReaderPositionTest, BadByteAtEveryPosition) {
 }
 
 // xbmFindLineEnd is xbmFindLine for a line that starts with no blank: the
-// same line end for every terminated line, none for any other, over line
-// ends, tabs and bad bytes at every position and lines of every length up
-// to the window, cut or not.
+// same line end for every terminated line, and for any other whether it
+// holds bad data, over line ends, tabs and bad bytes at every position and
+// lines of every length up to the window.
 TEST(FindLineEndTest, AgreesWithFindLine) {
   std::vector<std::string> texts;
   for (size_t length = 1; length <= 255; ++length) {
@@ -245,11 +245,12 @@ TEST(FindLineEndTest, AgreesWithFindLine) {
       std::string text = t;
       text[0] = first;
       XbmLineExtent line{};
-      const bool terminated =
-          xbmFindLine(text.data(), n, false, &line) == RESULT_OK &&
-          line.terminated;
+      const int32_t result = xbmFindLine(text.data(), n, false, &line);
       const int32_t end = xbmFindLineEnd(text.data(), n);
-      ASSERT_EQ(end, terminated ? line.length : -1) << text;
+      ASSERT_EQ(end, result != RESULT_OK ? kXbmBadByte
+                     : line.terminated   ? line.length
+                                         : kXbmNoLineEnd)
+          << text;
       found += end >= 0;
     }
   }

@@ -160,10 +160,11 @@ int32_t xbmFindLineEnd(const char *text, int32_t n) {
   int32_t i = nextOutsidePrintable(text, 0, n);
   while (i < n && text[i] == '\t')
     i = nextOutsidePrintable(text, i + 1, n);
-  return i < n && kLineClasses.of[static_cast<unsigned char>(text[i])] ==
-                      kLineEnd
+  if (i == n)
+    return kXbmNoLineEnd;
+  return kLineClasses.of[static_cast<unsigned char>(text[i])] == kLineEnd
              ? i
-             : -1;
+             : kXbmBadByte;
 }
 
 int32_t xbmReadFully(int32_t handle, void *buffer, int32_t count) {

@@ -45,9 +45,12 @@ int32_t xbmFindLine(const char *text, int32_t n, bool full,
 
 // xbmFindLine's answer for the common line, in fewer steps: for the `n`
 // bytes of `text` (at most 255) whose first byte is no line end, space or
-// tab, the index of the line end that ends the line there, or -1 for any
-// other line (one without a line end in those bytes, or with a byte that is
-// bad data, the first included).
+// tab, the index of the line end that ends the line there;
+// kXbmNoLineEnd when none of those bytes is a line end or bad data, and
+// kXbmBadByte when one is bad data (the first included) before any line
+// end.
+constexpr int32_t kXbmNoLineEnd = -1;
+constexpr int32_t kXbmBadByte = -2;
 int32_t xbmFindLineEnd(const char *text, int32_t n);
 
 // Reads until `count` bytes are in or the kernel reports the end of the

@@ -269,14 +269,19 @@ int32_t findLine(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
   return RESULT_OK;
 }
 
+// What findLineAfterLineEnd found.
+enum class After { kLine, kFullWindow, kOther };
+
 // A line that starts at a line end, as a row that is a line of its own
 // does: the line end and the blanks after it are the line's leading blanks,
 // and the scan for its end starts at its first visible character, where it
-// needs no look at each byte. False when that scan finds no line end in the
-// bytes there or finds a byte outside printable ASCII (the general path
-// then decides, and reports it).
-inline bool findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
-                                 int32_t *next) {
+// needs no look at each byte. kLine: a line that ends at a line end in the
+// bytes there. kFullWindow: a line reader's whole window of bytes from the
+// position, all printable ASCII or blanks and no line end among them (a
+// line findLine would cut; the caller may cut it). kOther for anything
+// else (the general path then decides, and reports it).
+inline After findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
+                                  int32_t *next) {
   const char *b = reader->block;
   const int32_t at = reader->at;
   const int32_t limit = reader->end - at < kLineBufferSize - 1
@@ -291,20 +296,41 @@ inline bool findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
          (kBlanks >> static_cast<unsigned char>(b[i]) & 1))
     ++i;
   // The loop stops at a byte that is no line end, space or tab: a visible
-  // one or bad data, which xbmFindLineEnd reports as no line.
+  // one or bad data, which xbmFindLineEnd reports.
   if (i == limit)
-    return false;
+    return After::kOther;
   const int32_t found = xbmFindLineEnd(b + i, limit - i);
   if (found < 0)
-    return false;
+    return found == kXbmNoLineEnd && limit - at == kLineBufferSize - 1
+               ? After::kFullWindow
+               : After::kOther;
   const int32_t end = i + found;
   if (XBM_UNLIKELY(reader->offsetAt(end) + 1 > INT32_MAX))
-    return false;
+    return After::kOther;
   *lineEnd = end;
   *next = end + 1;
   reader->lineVisible = i;
   reader->lineEnd = end;
-  return true;
+  return After::kLine;
+}
+
+// The line findLine finds in a full window from the position that holds no
+// line end and no bad data (findLineAfterLineEnd's kFullWindow): cut right
+// after its last comma, so that no literal is split; without a comma it is
+// bad data.
+int32_t cutFullWindow(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
+  const int32_t at = reader->at;
+  int32_t comma = at + kLineBufferSize - 2;
+  while (comma >= at && reader->block[comma] != ',')
+    --comma;
+  if (comma < at)
+    return ERR_BAD_DATA;
+  const int32_t consumed = comma + 1 - at;
+  if (XBM_UNLIKELY(reader->offsetAt(at) + consumed > INT32_MAX))
+    return ERR_FILE_SEEK;
+  *lineEnd = *next = at + consumed;
+  reader->lineVisible = reader->lineEnd = -1;
+  return RESULT_OK;
 }
 
 // The line from the reader's position. A position after the first visible
@@ -327,8 +353,14 @@ inline int32_t nextLine(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
       return RESULT_OK;
     }
   }
-  if (at == reader->lineEnd && findLineAfterLineEnd(reader, lineEnd, next))
-    return RESULT_OK;
+  if (at == reader->lineEnd) {
+    // A long line after it is cut here, rather than scanned again.
+    const After after = findLineAfterLineEnd(reader, lineEnd, next);
+    if (after == After::kLine)
+      return RESULT_OK;
+    if (after == After::kFullWindow)
+      return cutFullWindow(reader, lineEnd, next);
+  }
   return findLine(reader, lineEnd, next);
 }
 
@@ -419,7 +451,7 @@ inline int32_t readRow(XbmReader *reader, uint8_t *row, int32_t rowBytes) {
 __attribute__((noinline)) bool crossLineEnd(XbmReader *reader, int32_t from) {
   reader->at = from;
   int32_t lineEnd, next;
-  return findLineAfterLineEnd(reader, &lineEnd, &next);
+  return findLineAfterLineEnd(reader, &lineEnd, &next) == After::kLine;
 }
 
 // Where readCommonRows stands: the next element from `cursor`, in the line
