@@ -248,6 +248,12 @@ std::vector<RowCase> rowCases() {
        XBM_ELEMENT_BYTE,
        {{0x80}},
        {"0x01\n"}},
+      {"HexPrefixBeforeLettersThatAreNoDigitsIsNoNumber",
+       "0x01,0xzz,0x02, 0xg1 ,0x03,0x04,\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}, {0xc0, 0x20}},
+       {"0x02,", "0x04,"}},
       {"AValueBehindJunkGoesWithIt",
        "/* c */ 0x01, 0x02\n",
        8,
@@ -441,6 +447,11 @@ TEST_F(RowDecoderTest, FullLineWithoutACommaIsBadData) {
   Bytes row;
   EXPECT_EQ(decode(16, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
   EXPECT_EQ(row, (Bytes{0x80, 0x00}));
+  // The same after a line end, where the next row starts.
+  close();
+  open("0x01,\n" + std::string(300, 'x') + "\n");
+  ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+  EXPECT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), ERR_BAD_DATA);
 }
 
 TEST_F(RowDecoderTest, ReadErrorIsFileRead) {
@@ -597,6 +608,28 @@ TEST_F(RowDecoderTest, ARowLineEndingBeyond32BitPositionsIsFileSeek) {
     if (c.second == RESULT_OK) {
       EXPECT_EQ(row, Bytes{0x40});
       EXPECT_EQ(position(), INT32_MAX - 1); // after the second comma
+    }
+  }
+  // A row that starts at a line end before a line longer than the line
+  // reader's window: the window from the line end (index 5) is cut after
+  // its last comma, at index 257, so the next position is start + 258.
+  std::string text = "0x01,\n";
+  for (int i = 0; i < 60; ++i)
+    text += " 0x02,";
+  text += "\n";
+  for (const int32_t slack : {258, 257}) {
+    SCOPED_TRACE(slack);
+    close();
+    tkReset();
+    tkSetSeekFailure(INT32_MAX - slack);
+    tkFailCall(TK_FILE_SEEK, 1, 0);
+    open(text, -1);
+    Bytes row;
+    ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row), RESULT_OK);
+    ASSERT_EQ(decode(8, XBM_ELEMENT_BYTE, &row),
+              slack == 258 ? RESULT_OK : ERR_FILE_SEEK);
+    if (slack == 258) {
+      EXPECT_EQ(row, Bytes{0x40});
     }
   }
 }
