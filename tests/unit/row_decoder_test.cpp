@@ -248,6 +248,14 @@ std::vector<RowCase> rowCases() {
        XBM_ELEMENT_BYTE,
        {{0x80}},
        {"0x01\n"}},
+      // The second row starts at a line end with too little text after it
+      // for the common path: the general path takes the next line.
+      {"ShortDecimalRowAfterALineEnd",
+       "0x01,0x02,\n1,2\n",
+       16,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40}, {0x80, 0x40}},
+       {"0x02,", "2\n"}},
       {"HexPrefixBeforeLettersThatAreNoDigitsIsNoNumber",
        "0x01,0xzz,0x02, 0xg1 ,0x03,0x04,\n",
        16,
