@@ -19,7 +19,8 @@ using namespace host_records;
 
 namespace {
 
-template <typename Function> Function real(const char *name) {
+// The real filter's export `name`.
+void *realExport(const char *name) {
   static void *library = nullptr;
   if (library == nullptr) {
     const char *path = getenv("XBM_REAL_FILTER");
@@ -29,7 +30,11 @@ template <typename Function> Function real(const char *name) {
       abort();
     }
   }
-  return reinterpret_cast<Function>(dlsym(library, name));
+  return dlsym(library, name);
+}
+
+template <typename Function> Function real(const char *name) {
+  return reinterpret_cast<Function>(realExport(name));
 }
 
 // The tool's callback and what to do to its rows (a test program: one load

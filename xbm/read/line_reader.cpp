@@ -143,17 +143,21 @@ int32_t xbmFindLine(const char *text, int32_t n, bool full,
   }
   line->terminated = false;
   if (full) {
-    // Cut right after the last comma, so that no literal is split.
-    int32_t comma = n - 1;
-    while (comma >= 0 && text[comma] != ',')
-      --comma;
-    if (comma < 0)
+    const int32_t cut = xbmCutAfterLastComma(text, n);
+    if (cut < 0)
       return ERR_BAD_DATA;
-    line->length = line->consumed = comma + 1;
+    line->length = line->consumed = cut;
   } else {
     line->length = line->consumed = n;
   }
   return RESULT_OK;
+}
+
+int32_t xbmCutAfterLastComma(const char *text, int32_t n) {
+  int32_t comma = n - 1;
+  while (comma >= 0 && text[comma] != ',')
+    --comma;
+  return comma < 0 ? -1 : comma + 1;
 }
 
 int32_t xbmFindLineEnd(const char *text, int32_t n) {

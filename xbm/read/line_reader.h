@@ -43,6 +43,11 @@ struct XbmLineExtent {
 int32_t xbmFindLine(const char *text, int32_t n, bool full,
                     XbmLineExtent *line);
 
+// Where a full line without a line end is cut: right after the last comma
+// of the `n` bytes of `text`, so that no literal is split (the length of
+// the line), or -1 when they hold no comma (bad data).
+int32_t xbmCutAfterLastComma(const char *text, int32_t n);
+
 // xbmFindLine's answer for the common line, in fewer steps: for the `n`
 // bytes of `text` (at most 255) whose first byte is no line end, space or
 // tab, the index of the line end that ends the line there;

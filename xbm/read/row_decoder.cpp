@@ -315,17 +315,14 @@ inline After findLineAfterLineEnd(XbmReader *reader, int32_t *lineEnd,
 }
 
 // The line findLine finds in a full window from the position that holds no
-// line end and no bad data (findLineAfterLineEnd's kFullWindow): cut right
-// after its last comma, so that no literal is split; without a comma it is
-// bad data.
+// line end and no bad data (findLineAfterLineEnd's kFullWindow), cut as
+// xbmFindLine cuts it.
 int32_t cutFullWindow(XbmReader *reader, int32_t *lineEnd, int32_t *next) {
   const int32_t at = reader->at;
-  int32_t comma = at + kLineBufferSize - 2;
-  while (comma >= at && reader->block[comma] != ',')
-    --comma;
-  if (comma < at)
+  const int32_t consumed =
+      xbmCutAfterLastComma(reader->block + at, kLineBufferSize - 1);
+  if (consumed < 0)
     return ERR_BAD_DATA;
-  const int32_t consumed = comma + 1 - at;
   if (XBM_UNLIKELY(reader->offsetAt(at) + consumed > INT32_MAX))
     return ERR_FILE_SEEK;
   *lineEnd = *next = at + consumed;
