@@ -467,10 +467,10 @@ struct CommonText {
 // findLineAfterLineEnd, when it finds a line at all, finds the one findLine
 // finds). It reads on from that line's first visible character, as only
 // blanks stand before it, which an element's leading blanks would pass
-// over. Returns false for anything else (the row may
-// then hold some bytes, and `text` is of no further use). `Bytes`, when not
-// 0, is `rowBytes` known to the compiler (a row of one byte is one element
-// and needs no loop).
+// over. Returns false for anything else (the row may then hold some bytes,
+// and `text` is of no further use). `Bytes`, when not 0, is `rowBytes`
+// known to the compiler (a row of one byte is one element and needs no
+// loop).
 template <int32_t step, int32_t Bytes>
 inline bool commonRow(XbmReader *reader, CommonText *text, uint8_t *row,
                       int32_t rowBytes) {
