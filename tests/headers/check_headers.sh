@@ -92,7 +92,7 @@ while read -r want compiler; do
 done <<CASES
 __stdcall $clang --target=i686-pc-windows-msvc
 __stdcall $clang --driver-mode=cl --target=i686-pc-windows-msvc
-__stdcall $cc $flags -U__GNUC__ -D_MSC_VER=1930 -D_M_IX86
+__stdcall $cc $flags -U__GNUC__ -U__stdcall -D_MSC_VER=1930 -D_M_IX86
 none $clang --target=x86_64-pc-windows-msvc
 stdcall-attribute $clang --target=i686-w64-windows-gnu
 stdcall-attribute $clang --target=i686-linux-gnu
