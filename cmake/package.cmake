@@ -15,13 +15,16 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_RESOURCE_FILE_README ${CMAKE_SOURCE_DIR}/README.md)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
-# The documentation: at the top of the zip, in the usual folder elsewhere.
-file(GLOB XBM_DOCS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/docs/*.md)
+# The documentation, README.md beside docs/ as in the tree: at the top of
+# the zip, in the usual folder elsewhere.
 if(WIN32)
-  install(FILES ${XBM_DOCS} DESTINATION .)
+  set(XBM_INSTALL_DOCS .)
 else()
-  install(FILES ${XBM_DOCS} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  set(XBM_INSTALL_DOCS ${CMAKE_INSTALL_DOCDIR})
 endif()
+file(GLOB XBM_DOCS ${CMAKE_SOURCE_DIR}/docs/*.md)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${XBM_INSTALL_DOCS})
+install(FILES ${XBM_DOCS} DESTINATION ${XBM_INSTALL_DOCS}/docs)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

@@ -22,7 +22,7 @@ wanted="bin/xbm lib/libxbmfilter.so lib/libcorvane_kernel.so
   include/xbmfilter/host/kernel/corvane_kernel.h include/xbmfilter/kernel/corvane_kernel.def
   include/xbmfilter/filter/xbmfilter.def lib/pkgconfig/xbmfilter.pc
   lib/pkgconfig/corvane_kernel.pc lib/cmake/XbmFilter/XbmFilterConfig.cmake
-  share/doc/xbmfilter/README.md"
+  share/doc/xbmfilter/README.md share/doc/xbmfilter/docs/hosts.md"
 # has_files LISTING PREFIX: every wanted file is in the listing (one path a line).
 has_files() {
   local f

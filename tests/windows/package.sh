@@ -27,7 +27,7 @@ for f in bin/xbmfilter.dll bin/corvane_kernel.dll bin/xbm.exe bin/xbmfilter.lib 
   include/xbmfilter/filter/result_codes.h include/xbmfilter/filter/calling_convention.h \
   include/xbmfilter/filter/version.h include/xbmfilter/kernel/services.h \
   include/xbmfilter/host/kernel/corvane_kernel.h lib/pkgconfig/xbmfilter.pc \
-  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md; do
+  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md docs/hosts.md; do
   grep -qx "$f" "$work/zip.list" || { echo "FAILED: the zip holds no $f"; status=1; }
 done
 mkdir "$work/unpacked"
