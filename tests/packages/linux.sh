@@ -77,8 +77,8 @@ for field in "Package: xbmfilter" "Version: $version" "Architecture: $(dpkg --pr
   grep -qx " $field" "$work/deb.info" || fail "deb: no '$field'"
 done
 grep -q '^ Depends: .*libc6' "$work/deb.info" || fail "deb: no dependency on the C library"
-dpkg-deb --contents "$deb" | tee "$work/deb.contents" | awk '{ print $NF }' |
-  grep -v '/$' | sed 's|^\./||' | sort >"$work/deb.list"
+dpkg-deb --contents "$deb" | tee "$work/deb.contents"
+awk '{ print $NF }' "$work/deb.contents" | grep -v '/$' | sed 's|^\./||' | sort >"$work/deb.list"
 has_files "$work/deb.list" "usr/"
 mkdir "$work/deb"
 dpkg -x "$deb" "$work/deb"
