@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/block_size.h"
 #include "tests/api/save_host.h"
+#include "xbm/common/block_size.h"
 
 namespace {
 

@@ -36,9 +36,11 @@ protected:
     ASSERT_GE(handle_, 0);
     reader_ = std::make_unique<XbmReader>(handle_, position);
     ASSERT_TRUE(reader_->ok());
+    decoder_ = std::make_unique<XbmRowDecoder>(reader_.get());
     tkClearLog();
   }
   void close() {
+    decoder_.reset();
     reader_.reset();
     if (handle_ >= 0)
       tkHostClose(handle_);
@@ -53,7 +55,7 @@ protected:
     header.width = width;
     const size_t size = static_cast<size_t>((width + 7) / 8);
     Bytes buffer(size + kGuard, kMarker);
-    const int32_t result = xbmReadRow(reader_.get(), &header, buffer.data(),
+    const int32_t result = xbmReadRow(decoder_.get(), &header, buffer.data(),
                                       static_cast<int32_t>(size), element);
     EXPECT_EQ(Bytes(buffer.begin() + static_cast<long>(size), buffer.end()),
               Bytes(kGuard, kMarker))
@@ -70,6 +72,7 @@ protected:
 
   int32_t handle_ = -1;
   std::unique_ptr<XbmReader> reader_;
+  std::unique_ptr<XbmRowDecoder> decoder_;
 };
 
 // One decode case: the text, the row width and element width, and for
@@ -512,7 +515,7 @@ TEST_F(RowDecoderTest, WrongRowSizeIsBadBufferWithRowUntouched) {
     header.width = c.width;
     uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
     EXPECT_EQ(
-        xbmReadRow(reader_.get(), &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
+        xbmReadRow(decoder_.get(), &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
         ERR_BAD_BUFFER)
         << c.width << " / " << c.rowBytes;
     EXPECT_EQ(row[0], 0x77);
@@ -529,10 +532,10 @@ TEST_F(RowDecoderTest, NegativeRowSizeIsBadBuffer) {
   XbmHeader header{};
   header.width = -15;
   uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
-  EXPECT_EQ(xbmReadRow(reader_.get(), &header, row, -1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(decoder_.get(), &header, row, -1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   header.width = INT32_MIN;
-  EXPECT_EQ(xbmReadRow(reader_.get(), &header, row,
+  EXPECT_EQ(xbmReadRow(decoder_.get(), &header, row,
                        static_cast<int32_t>((int64_t{INT32_MIN} + 7) / 8),
                        XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
@@ -544,10 +547,10 @@ TEST_F(RowDecoderTest, NullRowOrHeaderIsBadBuffer) {
   open("0x01\n");
   XbmHeader header{};
   header.width = 8;
-  EXPECT_EQ(xbmReadRow(reader_.get(), &header, nullptr, 1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(decoder_.get(), &header, nullptr, 1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   uint8_t row[1] = {0x77};
-  EXPECT_EQ(xbmReadRow(reader_.get(), nullptr, row, 1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(decoder_.get(), nullptr, row, 1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   EXPECT_EQ(row[0], 0x77);
   EXPECT_EQ(tkLogCount(), 0u);
@@ -559,7 +562,7 @@ TEST_F(RowDecoderTest, EmptyRowsReadNothing) {
     XbmHeader header{};
     header.width = width;
     uint8_t row[1] = {0x77};
-    EXPECT_EQ(xbmReadRow(reader_.get(), &header, row, 0, XBM_ELEMENT_BYTE),
+    EXPECT_EQ(xbmReadRow(decoder_.get(), &header, row, 0, XBM_ELEMENT_BYTE),
               RESULT_OK)
         << width;
     EXPECT_EQ(row[0], 0x77) << width;

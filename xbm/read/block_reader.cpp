@@ -3,14 +3,31 @@
 
 #include <string.h>
 
-#include "filter/branch_hints.h"
 #include "filter/result_codes.h"
 #include "kernel/services.h"
-#include "xbm/read/line_reader.h"
+#include "xbm/common/branch_hints.h"
 
 namespace {
 
 constexpr int64_t kMaxPosition = INT32_MAX;
+
+// Reads until `count` bytes are in or the kernel reports the end of the
+// file: a kernel may return fewer bytes than asked before the end, and a
+// short count is not the end of the text. Returns the number of bytes read,
+// or -1 on a read error.
+int32_t readFully(int32_t handle, char *bytes, int32_t count) {
+  int32_t total = 0;
+  while (total < count) {
+    const int32_t n =
+        FileRead(handle, bytes + total, static_cast<uint32_t>(count - total));
+    if (XBM_UNLIKELY(n < 0))
+      return -1;
+    if (XBM_UNLIKELY(n == 0))
+      break;
+    total += n;
+  }
+  return total;
+}
 
 } // namespace
 
@@ -38,7 +55,6 @@ void XbmReader::forget() {
   known = false;
   endOfFile = false;
   kernelAt = -1;
-  lineVisible = lineEnd = -1;
 }
 
 int32_t XbmReader::tell(int32_t *position) {
@@ -90,7 +106,6 @@ int32_t XbmReader::fill(int32_t count) {
   begin = at = kXbmReadCarry - carried;
   end = kXbmReadCarry;
   memset(block + end, 0, kXbmReadSlack);
-  lineVisible = lineEnd = -1;
 
   const int64_t next = origin + kXbmReadCarry;
   if (kernelAt != next) {
@@ -103,7 +118,7 @@ int32_t XbmReader::fill(int32_t count) {
     }
     kernelAt = next;
   }
-  const int32_t n = xbmReadFully(handle, block + kXbmReadCarry, kXbmBlockSize);
+  const int32_t n = readFully(handle, block + kXbmReadCarry, kXbmBlockSize);
   if (XBM_UNLIKELY(n < 0)) {
     forget();
     return ERR_FILE_READ;
