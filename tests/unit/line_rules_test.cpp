@@ -17,8 +17,8 @@ namespace {
 // and the bytes consumed.
 model::ModelLine findLine(const std::string &text) {
   XbmLineExtent line{};
-  const int32_t result = xbmFindLine(
-      text.data(), static_cast<int32_t>(text.size()), 0, &line);
+  const int32_t result =
+      xbmFindLine(text.data(), static_cast<int32_t>(text.size()), 0, &line);
   if (result != RESULT_OK)
     return {result, "", 0};
   std::string characters = text.substr(0, static_cast<size_t>(line.length));

@@ -105,31 +105,31 @@ __attribute__((always_inline)) inline int32_t
 nextOutsidePrintable(const char *buffer, int32_t i, int32_t n) {
 #if defined(__SSE2__)
   if (kXbmFastPaths) {
-  // Sixteen at a time: less 0x20, printable ASCII is 0x00-0x5E and every
-  // other byte 0x5F-0xFF; adding 0x21 with unsigned saturation lifts exactly
-  // those to 0x80 and above, where the byte's top bit flags it.
-  const __m128i lower = _mm_set1_epi8(0x20);
-  const __m128i lift = _mm_set1_epi8(0x21);
-  const auto flags = [&](int32_t at) {
-    const __m128i x =
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + at));
-    return static_cast<uint64_t>(static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_adds_epu8(_mm_sub_epi8(x, lower), lift))));
-  };
-  // Sixty-four at a time, the four tests' flags in one mask: where in the
-  // block the byte stands costs no branch (the distance to a line end varies
-  // from one call to the next).
-  for (; n - i >= 64; i += 64) {
-    const uint64_t m = flags(i) | flags(i + 16) << 16 | flags(i + 32) << 32 |
-                       flags(i + 48) << 48;
-    if (m != 0)
-      return i + __builtin_ctzll(m);
-  }
-  for (; n - i >= 16; i += 16) {
-    const uint64_t m = flags(i);
-    if (m != 0)
-      return i + __builtin_ctzll(m);
-  }
+    // Sixteen at a time: less 0x20, printable ASCII is 0x00-0x5E and every
+    // other byte 0x5F-0xFF; adding 0x21 with unsigned saturation lifts exactly
+    // those to 0x80 and above, where the byte's top bit flags it.
+    const __m128i lower = _mm_set1_epi8(0x20);
+    const __m128i lift = _mm_set1_epi8(0x21);
+    const auto flags = [&](int32_t at) {
+      const __m128i x =
+          _mm_loadu_si128(reinterpret_cast<const __m128i *>(buffer + at));
+      return static_cast<uint64_t>(static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_adds_epu8(_mm_sub_epi8(x, lower), lift))));
+    };
+    // Sixty-four at a time, the four tests' flags in one mask: where in the
+    // block the byte stands costs no branch (the distance to a line end varies
+    // from one call to the next).
+    for (; n - i >= 64; i += 64) {
+      const uint64_t m = flags(i) | flags(i + 16) << 16 | flags(i + 32) << 32 |
+                         flags(i + 48) << 48;
+      if (m != 0)
+        return i + __builtin_ctzll(m);
+    }
+    for (; n - i >= 16; i += 16) {
+      const uint64_t m = flags(i);
+      if (m != 0)
+        return i + __builtin_ctzll(m);
+    }
   }
 #endif
   if (kXbmFastPaths) {
@@ -193,7 +193,7 @@ xbmFindLine(const char *text, int32_t n, int64_t offset, XbmLineExtent *line) {
     line->consumed = i + k + 1;
     line->terminated = true;
     return XBM_UNLIKELY(offset + line->consumed > INT32_MAX) ? ERR_FILE_SEEK
-                                                              : RESULT_OK;
+                                                             : RESULT_OK;
   }
   // No line end: the text ran out, or the window is full and cut.
   if (n <= 0)
