@@ -9,8 +9,8 @@
 
 namespace {
 
-// " 0x%02x ," of one byte.
-constexpr uint32_t kTokenLength = 7;
+// " 0x%02x ," of one byte (host_records.h tells hosts).
+constexpr uint32_t kTokenLength = XBM_SAVED_ROW_BYTE_TEXT;
 // "}; " and LF; it takes the place of the row's last character.
 constexpr char kClosing[] = "}; \n";
 constexpr uint32_t kClosingLength = sizeof kClosing - 1;
@@ -78,6 +78,7 @@ int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
 
   if (writer->room() < 1 && !writer->flush())
     return ERR_FILE_WRITE;
+  static_assert(XBM_SAVED_ROW_TEXT == 1, "a row's text starts with one LF");
   writer->block[writer->length++] = '\n';
   // As many tokens at a time as the block has room for: most rows fit
   // whole.
