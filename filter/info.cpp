@@ -39,10 +39,9 @@ bool startsLikeDxf(const char *text, const char *end) {
 int32_t xbmIsDxf(XbmReader *reader) {
   // Without the start of the file nothing can be examined: a DXF drawing
   // would pass for XBM text, so a kernel that cannot get there fails the
-  // query. Moving the reader costs no kernel call and fails only for a
-  // negative position; the fill that follows moves the kernel and reports
-  // a failure to. A failed read leaves no bytes to examine (and the
-  // position where the kernel left it).
+  // query. Moving the reader costs no kernel call; the fill that follows
+  // moves the kernel and reports a failure to. A failed read leaves no bytes to
+  // examine (and the position where the kernel left it).
   reader->seek(0);
   int32_t n = reader->fill(1);
   if (n == ERR_FILE_SEEK)

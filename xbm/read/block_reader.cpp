@@ -6,6 +6,7 @@
 #include "filter/result_codes.h"
 #include "kernel/services.h"
 #include "xbm/common/branch_hints.h"
+#include "xbm/common/check.h"
 
 namespace {
 
@@ -66,19 +67,18 @@ int32_t XbmReader::tell(int32_t *position) {
     origin = static_cast<int64_t>(p) - kXbmReadCarry;
     kernelAt = p;
   }
-  // The line reader keeps every position it moves to within 32 bits.
+  // The line rules keep every position a line ends at within 32 bits.
+  XBM_CHECK(origin + at <= kMaxPosition);
   *position = static_cast<int32_t>(origin + at);
   return RESULT_OK;
 }
 
-int32_t XbmReader::seek(int32_t position) {
-  // No caller passes a negative position (0, one `tell` gave, or a data
-  // offset of at least 1); the check keeps the contract for any that would.
-  if (position < 0)
-    return ERR_FILE_SEEK;
+void XbmReader::seek(int32_t position) {
+  // Callers pass 0, a position `tell` gave, or a data offset of at least 1.
+  XBM_CHECK(position >= 0);
   if (known && position >= origin + begin && position <= origin + end) {
     at = static_cast<int32_t>(position - origin);
-    return RESULT_OK;
+    return;
   }
   // Elsewhere the block is dropped; the kernel is moved when the next read
   // or a sync needs it there.
@@ -87,13 +87,13 @@ int32_t XbmReader::seek(int32_t position) {
   known = true;
   origin = static_cast<int64_t>(position) - kXbmReadCarry;
   kernelAt = kernel;
-  return RESULT_OK;
 }
 
 int32_t XbmReader::fill(int32_t count) {
-  // (endOfFile is set only by a read, which needs a known position, and
-  // forget() clears both: `known` is a guard, never the deciding term.)
-  if (end - at >= count || (endOfFile && known))
+  // endOfFile is set only by a read, which needs a known position, and
+  // forget() clears both.
+  XBM_CHECK(!endOfFile || known);
+  if (end - at >= count || endOfFile)
     return end - at;
   int32_t position;
   if (tell(&position) != RESULT_OK)
@@ -136,11 +136,11 @@ int32_t XbmReader::sync() {
   const int64_t position = origin + at;
   if (kernelAt == position)
     return RESULT_OK;
-  // The position is within 32 bits (seek takes one, and the line reader and
-  // the decoder refuse lines ending beyond); the check keeps the cast sound.
-  if (position > kMaxPosition ||
-      FileSeek(handle, static_cast<int32_t>(position), KERNEL_SEEK_SET) !=
-          position) {
+  // The position is within 32 bits: seek takes one, and the line rules
+  // refuse lines ending beyond.
+  XBM_CHECK(position <= kMaxPosition);
+  if (FileSeek(handle, static_cast<int32_t>(position), KERNEL_SEEK_SET) !=
+      position) {
     forget();
     return ERR_FILE_SEEK;
   }

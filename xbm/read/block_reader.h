@@ -40,11 +40,10 @@ struct XbmReader {
   // The caller's position in `*position`: RESULT_OK, or ERR_FILE_SEEK when
   // the kernel cannot tell it.
   int32_t tell(int32_t *position);
-  // Moves the caller's position to `position` (from the start): RESULT_OK,
-  // or ERR_FILE_SEEK for a negative one. No kernel call is made: outside
-  // the block, the next refill or sync moves the kernel (and reports a
-  // failure to).
-  int32_t seek(int32_t position);
+  // Moves the caller's position to `position` (from the start; not
+  // negative). No kernel call is made: outside the block, the next refill or
+  // sync moves the kernel (and reports a failure to).
+  void seek(int32_t position);
   // Makes `count` bytes (at most kXbmReadCarry - 1) available from the
   // position, or all that remain before the end of the file: the number
   // available, ERR_FILE_READ or ERR_FILE_SEEK.

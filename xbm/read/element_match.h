@@ -13,6 +13,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "xbm/common/check.h"
 #include "xbm/read/ascii.h"
 #include "xbm/read/bit_reversal.h"
 #include "xbm/read/parse_long.h"
@@ -50,12 +51,12 @@ struct ReversedDigits {
 
 inline constexpr ReversedDigits kReversedDigits;
 
-static_assert((kReversedDigits.first['1'] | kReversedDigits.second['2']) ==
+static_assert((kReversedDigits.first[0x31] | kReversedDigits.second[0x32]) ==
                       kXbmReversed.of[0x12] &&
-                  (kReversedDigits.first['A'] | kReversedDigits.second['f']) ==
-                      kXbmReversed.of[0xAF] &&
-                  kReversedDigits.second['g'] > 0xFF,
-              "reversed digits");
+                  (kReversedDigits.first[0x41] |
+                   kReversedDigits.second[0x66]) == kXbmReversed.of[0xAF] &&
+                  kReversedDigits.second[0x67] > 0xFF,
+              "reversed digits: '1' '2', 'A' 'f', 'g'");
 
 // A literal's value and the end of its text; both come back by value, so
 // that nothing of the decoder's loop needs an address (and its state stays
@@ -146,9 +147,11 @@ inline Element commonElement(const char *text, const char *stop) {
   }
   // A line ends at a line end or, cut, just after a comma, and neither is a
   // digit or the space of an element: a match's comma always stands before
-  // `stop`. The check keeps the bytes after the line from ever deciding.
-  if (comma != nullptr && comma < stop)
+  // `stop`, so the bytes after the line never decide.
+  if (comma != nullptr) {
+    XBM_CHECK(comma < stop);
     return {comma, value};
+  }
 #else
   (void)text;
   (void)stop;
@@ -183,9 +186,10 @@ inline Element byteElement(const char *p, const char *stop) {
   }
   const unsigned reversed = kReversedDigits.first[(w >> 16) & 0xFF] |
                             kReversedDigits.second[(w >> 24) & 0xFF];
-  // (`comma < stop` holds for every match, as in commonElement.)
-  if (reversed <= 0xFF && comma < stop)
+  if (reversed <= 0xFF) {
+    XBM_CHECK(comma < stop); // as in commonElement
     return {comma, reversed};
+  }
 #else
   (void)p;
   (void)stop;

@@ -69,11 +69,13 @@ struct LineClasses {
 
 inline constexpr LineClasses kLineClasses;
 
-static_assert(kLineClasses.of['\r'] == kLineEnd &&
+// (Indexed by bytes, as every lookup is: the header is compiled into
+// programs that warn of a character as a subscript.)
+static_assert(kLineClasses.of[0x0D] == kLineEnd &&
                   kLineClasses.of[0x7F] == kBad &&
                   kLineClasses.of[0x80] == kBad &&
-                  kLineClasses.of['~'] == kVisible,
-              "line classes");
+                  kLineClasses.of[0x7E] == kVisible,
+              "line classes: CR, DEL, 0x80, '~'");
 
 // Eight bytes at a time: most of a line is printable ASCII with no line end
 // in it, which these tests recognise without looking at each byte.

@@ -169,10 +169,8 @@ int32_t xbmLoad(LoadRequest *request) {
 
   // Within the block this costs nothing; elsewhere the first row's read
   // seeks there (and a failure to is that row's ERR_FILE_SEEK). The data
-  // offset follows a "{", so it is at least 1 and the move itself cannot
-  // fail; the check keeps to the reader's contract.
-  if (reader.seek(header.dataOffset) != RESULT_OK)
-    return ERR_FILE_SEEK;
+  // offset follows a "{", so it is at least 1.
+  reader.seek(header.dataOffset);
 
   // The header and the row buffer stay the same from row to row: the
   // decoder's check of them is made once, before the first row (a bitmap
