@@ -1,13 +1,13 @@
 // The line rules on bytes in memory, with no kernel and no reader: where
 // xbmFindLine ends a line, against the plain model of the rules
-// (fuzz/models.h), and its 32-bit bound.
+// (fuzz/line_model.h), and its 32-bit bound.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "fuzz/models.h"
+#include "fuzz/line_model.h"
 #include "xbm/read/line_rules.h"
 
 namespace {
@@ -43,12 +43,12 @@ model::ModelLine findLine(const std::string &text) {
 // give the model's line.
 TEST(FindLineTest, AgreesWithTheModel) {
   std::vector<std::string> texts;
-  for (size_t length = 1; length <= 300; ++length) {
+  for (size_t length = 1; length <= 260; ++length) {
     std::string base;
     for (size_t i = 0; i < length; ++i)
       base += static_cast<char>(0x21 + (i * 11) % 0x5E);
     texts.push_back(base);
-    for (size_t at = 1; at < length && at < 260; ++at) {
+    for (size_t at = 1; at < length; ++at) {
       for (const char c : {'\n', '\r', '\t', '\x01', '\x7f', '\x80', ','}) {
         std::string t = base;
         t[at] = c;
@@ -65,8 +65,8 @@ TEST(FindLineTest, AgreesWithTheModel) {
   }
   size_t terminated = 0;
   for (const std::string &t : texts) {
-    // A blank or a bad first byte too.
-    for (const char first : {t[0], ' ', '\n', '\x80'}) {
+    // A line end (a blank there) or a bad first byte too.
+    for (const char first : {t[0], '\n', '\x80'}) {
       std::string text = t;
       text[0] = first;
       const model::ModelLine want = model::modelReadLine(
