@@ -258,6 +258,18 @@ static inline int64_t xbmRowBytes(int32_t width) {
   return (pixels + 7) / 8;
 }
 
+// Bytes a row of `width` pixels takes where a negative width takes none (a
+// save writes no bytes of such a row): xbmRowBytes, and 0 below.
+static inline int32_t xbmSavedRowBytes(int32_t width) {
+  const int64_t bytes = xbmRowBytes(width);
+  return bytes < 0 ? 0 : (int32_t)bytes;
+}
+
+// The text a save writes: XBM_SAVED_ROW_BYTE_TEXT characters for every row
+// byte (" 0x%02x ,") and XBM_SAVED_ROW_TEXT more for every row (its line
+// end), after a header of the identifier's length and a few dozen more.
+enum { XBM_SAVED_ROW_BYTE_TEXT = 7, XBM_SAVED_ROW_TEXT = 1 };
+
 #ifdef __cplusplus
 extern "C" {
 #endif

@@ -8,7 +8,6 @@
 #include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
 #include "xbm/read/image_size.h"
-#include "xbm/read/line_reader.h"
 
 namespace {
 
@@ -32,15 +31,17 @@ bool startsLikeDxf(const char *text, const char *end) {
          ascii::equalsIgnoreCase(second.begin, second.size(), "SECTION");
 }
 
-} // namespace
-
+// 1 when the reader's file starts like a DXF drawing (startsLikeDxf), with
+// the file back at offset 0; ERR_FILE_SEEK when its start cannot be
+// reached, or it is DXF but cannot be put back; any other value when it
+// does not, with the reader's position after the bytes examined (the first
+// kSniffSize).
 int32_t xbmIsDxf(XbmReader *reader) {
   // Without the start of the file nothing can be examined: a DXF drawing
   // would pass for XBM text, so a kernel that cannot get there fails the
-  // query. Moving the reader costs no kernel call and fails only for a
-  // negative position; the fill that follows moves the kernel and reports
-  // a failure to. A failed read leaves no bytes to examine (and the
-  // position where the kernel left it).
+  // query. Moving the reader costs no kernel call; the fill that follows
+  // moves the kernel and reports a failure to. A failed read leaves no bytes to
+  // examine (and the position where the kernel left it).
   reader->seek(0);
   int32_t n = reader->fill(1);
   if (n == ERR_FILE_SEEK)
@@ -49,9 +50,9 @@ int32_t xbmIsDxf(XbmReader *reader) {
     n = 0;
   if (n > kSniffSize)
     n = kSniffSize;
-  const char *text = reader->block + reader->at;
+  const char *text = reader->bytes();
   if (!startsLikeDxf(text, text + n)) {
-    reader->at += n;
+    reader->skip(n);
     return ERR_INVALID_FORMAT;
   }
   // The host gets its file back at the start; when it cannot, it learns
@@ -60,6 +61,8 @@ int32_t xbmIsDxf(XbmReader *reader) {
     return ERR_FILE_SEEK;
   return 1;
 }
+
+} // namespace
 
 int32_t xbmInfo(InfoRequest *request) {
   FileInfo *info = host_records::infoFileInfo(request);

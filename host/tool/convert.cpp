@@ -40,7 +40,9 @@ Format chooseOutput(const ConvertOptions &o) {
 void checkXbmFits(ImageSize size, const std::string &out) {
   const uint64_t text =
       300 + static_cast<uint64_t>(size.height) *
-                (1 + 7 * static_cast<uint64_t>(rowBytes(size.width)));
+                (XBM_SAVED_ROW_TEXT +
+                 XBM_SAVED_ROW_BYTE_TEXT *
+                     static_cast<uint64_t>(rowBytes(size.width)));
   if (text > 0x7fffffffu)
     throw ToolError(out, ERR_INVALID_FORMAT,
                     "an image of " + std::to_string(size.width) + " x " +

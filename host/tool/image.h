@@ -22,8 +22,7 @@ struct ImageSize {
 
 // Bytes in one row of `width` pixels; none for a negative width.
 inline size_t rowBytes(int32_t width) {
-  const int64_t bytes = xbmRowBytes(width);
-  return bytes < 0 ? 0 : static_cast<size_t>(bytes);
+  return static_cast<size_t>(xbmSavedRowBytes(width));
 }
 
 // Clears the bits past the last pixel of a row (a row without pixels has

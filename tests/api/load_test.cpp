@@ -677,6 +677,29 @@ TEST_F(LoadTest, StoppingAtARowReadsNoFurtherThanABitmapEndingThere) {
   }
 }
 
+// A host that makes its bitmap shorter during a callback gets no row past
+// the new height, wherever in a run of staged rows that falls: for rows of
+// one byte, of several, of words, and rows too wide to be staged.
+TEST_F(LoadTest, BitmapMadeShorterDuringACallbackGetsNoFurtherRow) {
+  const struct {
+    int32_t width, height, elementBytes;
+  } shapes[] = {{8, 3000, 1}, {24, 2000, 1}, {16, 2000, 2}, {136, 500, 1}};
+  for (const auto &shape : shapes) {
+    const NarrowImage image =
+        narrowImage(shape.width, shape.height, shape.elementBytes);
+    for (const int32_t r : {0, 1, 20, 100, 400}) {
+      SCOPED_TRACE(::testing::Message() << shape.width << " wide, row " << r);
+      setBitmap(shape.width, shape.height);
+      reset(image.file);
+      host_.resizeIndex = r;
+      host_.newHeight = r + 1;
+      ASSERT_EQ(load(), RESULT_OK);
+      EXPECT_EQ(rows(), std::vector<Bytes>(image.rows.begin(),
+                                           image.rows.begin() + r + 1));
+    }
+  }
+}
+
 // A host that makes its bitmap taller during a callback gets the rows the
 // file holds beyond the height it started with.
 TEST_F(LoadTest, BitmapMadeTallerDuringTheLoadGetsTheFurtherRows) {
@@ -724,24 +747,27 @@ TEST_F(LoadTest, ShorterBitmapGetsTheFirstRows) {
   EXPECT_EQ(flags(), (std::vector<int32_t>{15}));
 }
 
+// A bitmap of no rows reads none and so fails none, whatever its width.
 TEST_F(LoadTest, EmptyOrNegativeHeightReadsNoRow) {
-  for (int32_t height : {0, -1, INT32_MIN}) {
-    setBitmap(16, height);
-    EXPECT_EQ(load(kSmall), RESULT_OK) << height;
-    EXPECT_TRUE(host_.deliveries.empty()) << height;
-    // After the palette nothing is read: the row buffer comes and goes with
-    // the block, and the file is closed.
-    const std::vector<TkCall> log = calls();
-    const long p = paletteCallIndex();
-    ASSERT_GE(p, 0);
-    std::vector<int32_t> after;
-    for (size_t i = static_cast<size_t>(p) + 1; i < log.size(); ++i)
-      after.push_back(log[i].service);
-    EXPECT_EQ(after, (std::vector<int32_t>{TK_MEM_ALLOC, TK_MEM_FREE,
-                                           TK_MEM_FREE, TK_FILE_CLOSE}))
-        << height;
-    EXPECT_EQ(palette(), kWhiteBlack) << height;
-  }
+  for (int32_t height : {0, -1, INT32_MIN})
+    for (int32_t width : {16, 8, 24}) {
+      SCOPED_TRACE(width);
+      setBitmap(width, height);
+      EXPECT_EQ(load(kSmall), RESULT_OK) << height;
+      EXPECT_TRUE(host_.deliveries.empty()) << height;
+      // After the palette nothing is read: the row buffer comes and goes with
+      // the block, and the file is closed.
+      const std::vector<TkCall> log = calls();
+      const long p = paletteCallIndex();
+      ASSERT_GE(p, 0);
+      std::vector<int32_t> after;
+      for (size_t i = static_cast<size_t>(p) + 1; i < log.size(); ++i)
+        after.push_back(log[i].service);
+      EXPECT_EQ(after, (std::vector<int32_t>{TK_MEM_ALLOC, TK_MEM_FREE,
+                                             TK_MEM_FREE, TK_FILE_CLOSE}))
+          << height;
+      EXPECT_EQ(palette(), kWhiteBlack) << height;
+    }
 }
 
 TEST_F(LoadTest, OrientationIsSetToTopDown) {

@@ -13,10 +13,12 @@
 # of the layers it builds on:
 #   interface   filter/*.h, kernel/*.h: records, exports, result codes, the
 #               kernel services (builds on nothing)
-#   reading     xbm/read/ (builds on the interface)
-#   writing     xbm/write/ (builds on the interface and reading: XbmHeader)
+#   common      xbm/common/: what the reading and the writing side share
+#               (block size, branch hints, checks; builds on the interface)
+#   reading     xbm/read/ (builds on the interface and common)
+#   writing     xbm/write/ (builds on those and reading: XbmHeader)
 #   operations  filter/*.cpp, kernel/*.cpp: the entry points and the
-#               information query (build on all three)
+#               information query (build on all four)
 #   host        host/kernel/, host/tool/: the reference host (builds on the
 #               interface only; the tool also on host/kernel/)
 # Tests, benchmarks, fuzz targets and examples stand outside the layers and
@@ -134,11 +136,12 @@ cd "$root" || exit 1
 layer_of() {
   case $1 in
   filter/*.h | kernel/*.h) echo 0 ;;
-  xbm/read/*) echo 1 ;;
-  xbm/write/*) echo 2 ;;
-  filter/* | kernel/*) echo 3 ;;
-  host/kernel/*) echo 4 ;;
-  host/tool/*) echo 5 ;;
+  xbm/common/*) echo 1 ;;
+  xbm/read/*) echo 2 ;;
+  xbm/write/*) echo 3 ;;
+  filter/* | kernel/*) echo 4 ;;
+  host/kernel/*) echo 5 ;;
+  host/tool/*) echo 6 ;;
   *) echo outside ;;
   esac
 }
@@ -150,8 +153,9 @@ may_include() {
   1) [[ $2 == [01] ]] ;;
   2) [[ $2 == [012] ]] ;;
   3) [[ $2 == [0123] ]] ;;
-  4) [[ $2 == [04] ]] ;;
-  5) [[ $2 == [045] ]] ;;
+  4) [[ $2 == [01234] ]] ;;
+  5) [[ $2 == [05] ]] ;;
+  6) [[ $2 == [056] ]] ;;
   esac
 }
 # The C and C++ files of the tree: git's list in a checkout, else all.

@@ -211,52 +211,6 @@ TEST_F(LineReaderPositionTest, BadByteAtEveryPosition) {
   }
 }
 
-// xbmFindLineEnd is xbmFindLine for a line that starts with no blank: the
-// same line end for every terminated line, and for any other whether it
-// holds bad data, over line ends, tabs and bad bytes at every position and
-// lines of every length up to the window.
-TEST(FindLineEndTest, AgreesWithFindLine) {
-  std::vector<std::string> texts;
-  for (size_t length = 1; length <= 255; ++length) {
-    std::string base;
-    for (size_t i = 0; i < length; ++i)
-      base += static_cast<char>(0x21 + (i * 11) % 0x5E);
-    texts.push_back(base);
-    for (size_t at = 1; at < length; ++at) {
-      for (const char c : {'\n', '\r', '\t', '\x01', '\x7f', '\x80'}) {
-        std::string t = base;
-        t[at] = c;
-        texts.push_back(t);
-        // A tab before it, and a bad byte after a line end.
-        if (at > 1) {
-          t[at - 1] = '\t';
-          texts.push_back(t);
-          t[at - 1] = '\n';
-          texts.push_back(t);
-        }
-      }
-    }
-  }
-  size_t found = 0;
-  for (const std::string &t : texts) {
-    const int32_t n = static_cast<int32_t>(t.size());
-    // A bad first byte too: then there is no line.
-    for (const char first : {t[0], '\x80'}) {
-      std::string text = t;
-      text[0] = first;
-      XbmLineExtent line{};
-      const int32_t result = xbmFindLine(text.data(), n, false, &line);
-      const int32_t end = xbmFindLineEnd(text.data(), n);
-      ASSERT_EQ(end, result != RESULT_OK ? kXbmBadByte
-                     : line.terminated   ? line.length
-                                         : kXbmNoLineEnd)
-          << text;
-      found += end >= 0;
-    }
-  }
-  EXPECT_GT(found, 1000u);
-}
-
 class LineReaderFaultTest : public KernelTest {
 protected:
   int32_t readOne(const std::string &bytes) {
@@ -279,6 +233,8 @@ TEST_F(LineReaderFaultTest, UnusableBufferWithoutAKernelCall) {
   EXPECT_EQ(xbmReadLine(&reader, nullptr, kLineBufferSize), ERR_BAD_BUFFER);
   char one[1];
   EXPECT_EQ(xbmReadLine(&reader, one, 1), ERR_BAD_BUFFER);
+  char small[kLineBufferSize - 1];
+  EXPECT_EQ(xbmReadLine(&reader, small, sizeof small), ERR_BAD_BUFFER);
   char large[kXbmReadCarry + 1];
   EXPECT_EQ(xbmReadLine(&reader, large, sizeof large), ERR_BAD_BUFFER);
   EXPECT_EQ(tkLogCount(), 0u);

@@ -36,9 +36,11 @@ protected:
     ASSERT_GE(handle_, 0);
     reader_ = std::make_unique<XbmReader>(handle_, position);
     ASSERT_TRUE(reader_->ok());
+    decoder_ = std::make_unique<XbmRowDecoder>(reader_.get());
     tkClearLog();
   }
   void close() {
+    decoder_.reset();
     reader_.reset();
     if (handle_ >= 0)
       tkHostClose(handle_);
@@ -53,7 +55,7 @@ protected:
     header.width = width;
     const size_t size = static_cast<size_t>((width + 7) / 8);
     Bytes buffer(size + kGuard, kMarker);
-    const int32_t result = xbmReadRow(reader_.get(), &header, buffer.data(),
+    const int32_t result = xbmReadRow(decoder_.get(), &header, buffer.data(),
                                       static_cast<int32_t>(size), element);
     EXPECT_EQ(Bytes(buffer.begin() + static_cast<long>(size), buffer.end()),
               Bytes(kGuard, kMarker))
@@ -70,6 +72,7 @@ protected:
 
   int32_t handle_ = -1;
   std::unique_ptr<XbmReader> reader_;
+  std::unique_ptr<XbmRowDecoder> decoder_;
 };
 
 // One decode case: the text, the row width and element width, and for
@@ -306,6 +309,61 @@ std::vector<RowCase> rowCases() {
        XBM_ELEMENT_BYTE,
        {{0x80, 0xf0}},
        {"0x0f,"}},
+      // The fast paths' rules, in rows after the first (which the fast
+      // paths take from the line the first row found) and at the starts of
+      // lines: a hex value of one digit before a space or a letter is one
+      // digit, whatever the word read at once holds after it.
+      {"OneHexDigitBeforeASpaceOrALetter",
+       "0x01,0x1 ,0x02,0x1g,0x03, 0x1 ,0x04, 0x1g,0x05,\n 0x1 ,\n0x1g,\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80},
+        {0x80},
+        {0x40},
+        {0x80},
+        {0xc0},
+        {0x80},
+        {0x20},
+        {0x80},
+        {0xa0},
+        {0x80},
+        {0x80}},
+       {"0x01,", "0x1 ,", "0x02,", "0x1g,", "0x03,", " 0x1 ,", "0x04,",
+        " 0x1g,", "0x05,", "\n 0x1 ,", "\n0x1g,"}},
+      {"WordsOfOneToFiveHexDigitsBeforeASpaceOrALetter",
+       "0x0102,0x1 ,0x12 ,0x123,0x1g,0x12g,0x1234 ,0x12345,\n",
+       16,
+       XBM_ELEMENT_WORD,
+       {{0x40, 0x80},
+        {0x80, 0x00},
+        {0x48, 0x00},
+        {0xc4, 0x80},
+        {0x80, 0x00},
+        {0x48, 0x00},
+        {0x2c, 0x48},
+        {0xa2, 0xc4}},
+       {"0x0102,", "0x1 ,", "0x12 ,", "0x123,", "0x1g,", "0x12g,", "0x1234 ,",
+        "0x12345,"}},
+      {"BytesOfOtherLengthsAndCases",
+       "0x01,0x123,0xabc ,0x1234,0x12345,0XaB,0xAb ,\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0xc4}, {0x3d}, {0x2c}, {0xa2}, {0xd5}, {0xd5}},
+       {"0x01,", "0x123,", "0xabc ,", "0x1234,", "0x12345,", "0XaB,",
+        "0xAb ,"}},
+      // Rows that go on across line ends, after tabs, CR LF and spaces.
+      {"RowsAcrossLineEndsTabsAndCrLf",
+       "0x01,0x02,0x03,\n\t0x04,\r\n0x05,\t0x06,\n  0x07, 0x08 ,0x09,\n",
+       24,
+       XBM_ELEMENT_BYTE,
+       {{0x80, 0x40, 0xc0}, {0x20, 0xa0, 0x60}, {0xe0, 0x10, 0x90}},
+       {"0x03,", "0x06,", "0x09,"}},
+      {"AValueWithoutACommaInARunEndsItsLine",
+       "0x01,0x02,0x03\n0x04,0x05\n",
+       8,
+       XBM_ELEMENT_BYTE,
+       {{0x80}, {0x40}, {0xc0}, {0x20}, {0xa0}},
+       {"0x01,", "0x02,", "0x03\n", "0x04,", "0x05\n"}},
   };
 
   // A data line of 300 characters: the line reader cuts it after its last
@@ -371,7 +429,7 @@ TEST_P(RowDecoderCases, SameRowsWhenReadAgainAfterMovingBack) {
   Bytes row;
   for (size_t r = 0; r < c.rows.size(); ++r)
     ASSERT_EQ(decode(c.width, c.element, &row), RESULT_OK) << "row " << r;
-  ASSERT_EQ(reader_->seek(0), RESULT_OK);
+  reader_->seek(0);
   for (size_t r = 0; r < c.rows.size(); ++r) {
     ASSERT_EQ(decode(c.width, c.element, &row), RESULT_OK) << "row " << r;
     EXPECT_EQ(row, c.rows[r]) << "row " << r;
@@ -512,7 +570,7 @@ TEST_F(RowDecoderTest, WrongRowSizeIsBadBufferWithRowUntouched) {
     header.width = c.width;
     uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
     EXPECT_EQ(
-        xbmReadRow(reader_.get(), &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
+        xbmReadRow(decoder_.get(), &header, row, c.rowBytes, XBM_ELEMENT_BYTE),
         ERR_BAD_BUFFER)
         << c.width << " / " << c.rowBytes;
     EXPECT_EQ(row[0], 0x77);
@@ -529,10 +587,10 @@ TEST_F(RowDecoderTest, NegativeRowSizeIsBadBuffer) {
   XbmHeader header{};
   header.width = -15;
   uint8_t row[4] = {0x77, 0x77, 0x77, 0x77};
-  EXPECT_EQ(xbmReadRow(reader_.get(), &header, row, -1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(decoder_.get(), &header, row, -1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   header.width = INT32_MIN;
-  EXPECT_EQ(xbmReadRow(reader_.get(), &header, row,
+  EXPECT_EQ(xbmReadRow(decoder_.get(), &header, row,
                        static_cast<int32_t>((int64_t{INT32_MIN} + 7) / 8),
                        XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
@@ -544,10 +602,10 @@ TEST_F(RowDecoderTest, NullRowOrHeaderIsBadBuffer) {
   open("0x01\n");
   XbmHeader header{};
   header.width = 8;
-  EXPECT_EQ(xbmReadRow(reader_.get(), &header, nullptr, 1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(decoder_.get(), &header, nullptr, 1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   uint8_t row[1] = {0x77};
-  EXPECT_EQ(xbmReadRow(reader_.get(), nullptr, row, 1, XBM_ELEMENT_BYTE),
+  EXPECT_EQ(xbmReadRow(decoder_.get(), nullptr, row, 1, XBM_ELEMENT_BYTE),
             ERR_BAD_BUFFER);
   EXPECT_EQ(row[0], 0x77);
   EXPECT_EQ(tkLogCount(), 0u);
@@ -559,7 +617,7 @@ TEST_F(RowDecoderTest, EmptyRowsReadNothing) {
     XbmHeader header{};
     header.width = width;
     uint8_t row[1] = {0x77};
-    EXPECT_EQ(xbmReadRow(reader_.get(), &header, row, 0, XBM_ELEMENT_BYTE),
+    EXPECT_EQ(xbmReadRow(decoder_.get(), &header, row, 0, XBM_ELEMENT_BYTE),
               RESULT_OK)
         << width;
     EXPECT_EQ(row[0], 0x77) << width;

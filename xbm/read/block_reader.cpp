@@ -3,14 +3,32 @@
 
 #include <string.h>
 
-#include "filter/branch_hints.h"
 #include "filter/result_codes.h"
 #include "kernel/services.h"
-#include "xbm/read/line_reader.h"
+#include "xbm/common/branch_hints.h"
+#include "xbm/common/check.h"
 
 namespace {
 
 constexpr int64_t kMaxPosition = INT32_MAX;
+
+// Reads until `count` bytes are in or the kernel reports the end of the
+// file: a kernel may return fewer bytes than asked before the end, and a
+// short count is not the end of the text. Returns the number of bytes read,
+// or -1 on a read error.
+int32_t readFully(int32_t handle, char *bytes, int32_t count) {
+  int32_t total = 0;
+  while (total < count) {
+    const int32_t n =
+        FileRead(handle, bytes + total, static_cast<uint32_t>(count - total));
+    if (XBM_UNLIKELY(n < 0))
+      return -1;
+    if (XBM_UNLIKELY(n == 0))
+      break;
+    total += n;
+  }
+  return total;
+}
 
 } // namespace
 
@@ -38,7 +56,6 @@ void XbmReader::forget() {
   known = false;
   endOfFile = false;
   kernelAt = -1;
-  lineVisible = lineEnd = -1;
 }
 
 int32_t XbmReader::tell(int32_t *position) {
@@ -50,19 +67,18 @@ int32_t XbmReader::tell(int32_t *position) {
     origin = static_cast<int64_t>(p) - kXbmReadCarry;
     kernelAt = p;
   }
-  // The line reader keeps every position it moves to within 32 bits.
+  // The line rules keep every position a line ends at within 32 bits.
+  XBM_CHECK(origin + at <= kMaxPosition);
   *position = static_cast<int32_t>(origin + at);
   return RESULT_OK;
 }
 
-int32_t XbmReader::seek(int32_t position) {
-  // No caller passes a negative position (0, one `tell` gave, or a data
-  // offset of at least 1); the check keeps the contract for any that would.
-  if (position < 0)
-    return ERR_FILE_SEEK;
+void XbmReader::seek(int32_t position) {
+  // Callers pass 0, a position `tell` gave, or a data offset of at least 1.
+  XBM_CHECK(position >= 0);
   if (known && position >= origin + begin && position <= origin + end) {
     at = static_cast<int32_t>(position - origin);
-    return RESULT_OK;
+    return;
   }
   // Elsewhere the block is dropped; the kernel is moved when the next read
   // or a sync needs it there.
@@ -71,13 +87,13 @@ int32_t XbmReader::seek(int32_t position) {
   known = true;
   origin = static_cast<int64_t>(position) - kXbmReadCarry;
   kernelAt = kernel;
-  return RESULT_OK;
 }
 
 int32_t XbmReader::fill(int32_t count) {
-  // (endOfFile is set only by a read, which needs a known position, and
-  // forget() clears both: `known` is a guard, never the deciding term.)
-  if (end - at >= count || (endOfFile && known))
+  // endOfFile is set only by a read, which needs a known position, and
+  // forget() clears both.
+  XBM_CHECK(!endOfFile || known);
+  if (end - at >= count || endOfFile)
     return end - at;
   int32_t position;
   if (tell(&position) != RESULT_OK)
@@ -90,7 +106,6 @@ int32_t XbmReader::fill(int32_t count) {
   begin = at = kXbmReadCarry - carried;
   end = kXbmReadCarry;
   memset(block + end, 0, kXbmReadSlack);
-  lineVisible = lineEnd = -1;
 
   const int64_t next = origin + kXbmReadCarry;
   if (kernelAt != next) {
@@ -103,7 +118,7 @@ int32_t XbmReader::fill(int32_t count) {
     }
     kernelAt = next;
   }
-  const int32_t n = xbmReadFully(handle, block + kXbmReadCarry, kXbmBlockSize);
+  const int32_t n = readFully(handle, block + kXbmReadCarry, kXbmBlockSize);
   if (XBM_UNLIKELY(n < 0)) {
     forget();
     return ERR_FILE_READ;
@@ -121,11 +136,11 @@ int32_t XbmReader::sync() {
   const int64_t position = origin + at;
   if (kernelAt == position)
     return RESULT_OK;
-  // The position is within 32 bits (seek takes one, and the line reader and
-  // the decoder refuse lines ending beyond); the check keeps the cast sound.
-  if (position > kMaxPosition ||
-      FileSeek(handle, static_cast<int32_t>(position), KERNEL_SEEK_SET) !=
-          position) {
+  // The position is within 32 bits: seek takes one, and the line rules
+  // refuse lines ending beyond.
+  XBM_CHECK(position <= kMaxPosition);
+  if (FileSeek(handle, static_cast<int32_t>(position), KERNEL_SEEK_SET) !=
+      position) {
     forget();
     return ERR_FILE_SEEK;
   }

@@ -1,8 +1,10 @@
 // The block a load or an information query reads its file through.
 //
-// The file is read a block at a time (kernel/block_size.h) into one buffer
-// from the kernel's allocator, and the line reader, the header reader and
-// the row decoder are served from it. The reader keeps the caller's file
+// The file is read a block at a time (xbm/common/block_size.h) into one
+// buffer from the kernel's allocator, and the line reader, the header reader
+// and the row decoder are served from it. The reader holds bytes and
+// positions only: what they mean as text is the line rules' and the
+// decoder's business (line_rules.h, row_decoder.h). It keeps the caller's file
 // position apart from the kernel's: moving costs no kernel call, a refill
 // continues where the last read ended (a seek is made only where it does
 // not), and `sync` puts the kernel's position where the caller's is for a
@@ -17,7 +19,7 @@
 
 #include <stdint.h>
 
-#include "kernel/block_size.h"
+#include "xbm/common/block_size.h"
 
 // Room before the bytes read: a line is at most this many bytes less one.
 constexpr int32_t kXbmReadCarry = 256;
@@ -38,11 +40,10 @@ struct XbmReader {
   // The caller's position in `*position`: RESULT_OK, or ERR_FILE_SEEK when
   // the kernel cannot tell it.
   int32_t tell(int32_t *position);
-  // Moves the caller's position to `position` (from the start): RESULT_OK,
-  // or ERR_FILE_SEEK for a negative one. No kernel call is made: outside
-  // the block, the next refill or sync moves the kernel (and reports a
-  // failure to).
-  int32_t seek(int32_t position);
+  // Moves the caller's position to `position` (from the start; not
+  // negative). No kernel call is made: outside the block, the next refill or
+  // sync moves the kernel (and reports a failure to).
+  void seek(int32_t position);
   // Makes `count` bytes (at most kXbmReadCarry - 1) available from the
   // position, or all that remain before the end of the file: the number
   // available, ERR_FILE_READ or ERR_FILE_SEEK.
@@ -54,9 +55,14 @@ struct XbmReader {
   // moved by an unknown number of bytes.
   void forget();
 
-  // The caller's position as a file offset (when known).
-  int64_t offsetAt(int32_t index) const { return origin + index; }
+  // The bytes from the position on: available() of them are the file's,
+  // and kXbmReadSlack NULs follow.
+  const char *bytes() const { return block + at; }
   int32_t available() const { return end - at; }
+  // Moves the position over `count` of the bytes available.
+  void skip(int32_t count) { at += count; }
+  // The file offset of block index `index` (when the position is known).
+  int64_t offsetAt(int32_t index) const { return origin + index; }
 
   int32_t handle;
   char *block; // kXbmReadCarry + kXbmBlockSize + kXbmReadSlack bytes
@@ -69,12 +75,6 @@ struct XbmReader {
   bool known;       // whether origin (and so the position) is known
   bool endOfFile;   // the last read met the end of the file
   int64_t kernelAt; // the kernel's position when known, else -1
-  // What the row decoder learnt of the last line it scanned (block indexes;
-  // -1 when nothing is known): block[lineVisible] is visible, no line end
-  // or bad byte stands in (lineVisible, lineEnd), block[lineEnd] is a line
-  // end, and lineEnd is within a line's length of where that line began.
-  int32_t lineVisible;
-  int32_t lineEnd;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
 #include "kernel/services.h"
+#include "xbm/common/check.h"
 #include "xbm/read/ascii.h"
 #include "xbm/read/block_reader.h"
 #include "xbm/read/line_reader.h"
@@ -41,11 +42,11 @@ struct Line {
 };
 
 int32_t readLine(XbmReader *reader, Line *line) {
-  // The position is known from the move to the start on: a reader forgets
-  // it only on a failed read or seek, which ends the scan. The check keeps
-  // an offset the kernel could not tell out of the header.
-  if (reader->tell(&line->offset) != RESULT_OK)
-    return ERR_FILE_SEEK;
+  // The position is known from the move to the start on (so telling it asks
+  // no kernel): a reader forgets it only on a failed read or seek, which
+  // ends the scan.
+  const int32_t told = reader->tell(&line->offset);
+  XBM_CHECK(told == RESULT_OK);
   return xbmReadLine(reader, line->text, kLineBufferSize);
 }
 
@@ -128,10 +129,11 @@ int32_t readArray(XbmReader *reader, Line *line, const char *bits,
       return result;
     brace = strchr(line->text, '{');
   }
-  // The line reader keeps every line within 32-bit positions, so the byte
+  // The line rules keep every line within 32-bit positions, so the byte
   // after the brace has one.
-  header->dataOffset =
-      static_cast<int32_t>(line->offset + (brace - line->text) + 1);
+  const int64_t dataOffset = line->offset + (brace - line->text) + 1;
+  XBM_CHECK(dataOffset <= INT32_MAX);
+  header->dataOffset = static_cast<int32_t>(dataOffset);
   if (header->width == 0 || header->height == 0)
     return ERR_INVALID_FORMAT;
   return RESULT_OK;
@@ -157,12 +159,10 @@ int32_t scanHeader(XbmReader *reader, XbmHeader *header) {
       continue;
     // A base name comes from a line of at most 255 characters that also
     // holds "#define", a delimiter and a value, so it is at most 245
-    // characters and the pattern always fits a line buffer; the check
-    // stays because it guards the copy into the buffer.
+    // characters and the pattern always fits a line buffer.
     char pattern[kLineBufferSize];
     const size_t nameLength = strlen(baseName.text());
-    if (nameLength + sizeof kBitsSuffix > sizeof pattern)
-      continue;
+    XBM_CHECK(nameLength + sizeof kBitsSuffix <= sizeof pattern);
     memcpy(pattern, baseName.text(), nameLength);
     memcpy(pattern + nameLength, kBitsSuffix, sizeof kBitsSuffix);
     const char *bits = strstr(line.text, pattern);
@@ -183,11 +183,10 @@ int32_t xbmReadHeader(XbmReader *reader, XbmHeader *header) {
   int32_t entry;
   if (reader->tell(&entry) != RESULT_OK)
     return ERR_FILE_SEEK;
-  // Moving the reader costs no kernel call and fails only for a negative
-  // position, which neither the start nor a position the reader told is.
-  // The kernel is moved by the next read (a failure to is the first line's
-  // ERR_FILE_SEEK) or by the caller's sync, which reports a failure to put
-  // the file back where it was found.
+  // Moving the reader costs no kernel call. The kernel is moved by the next
+  // read (a failure to is the first line's ERR_FILE_SEEK) or by the
+  // caller's sync, which reports a failure to put the file back where it
+  // was found.
   reader->seek(0);
   const int32_t result = scanHeader(reader, header);
   reader->seek(entry);

@@ -10,11 +10,11 @@
 
 #include <string.h>
 
-#include "filter/branch_hints.h"
 #include "filter/record_access.h"
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "kernel/services.h"
+#include "xbm/common/branch_hints.h"
 #include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
 #include "xbm/read/row_decoder.h"
@@ -87,20 +87,26 @@ struct Delivery {
   int32_t passThrough;
 };
 
+// Where deliverRows finds each row, and how it gets into the row buffer.
+enum class RowSource {
+  kStagedByte, // staged rows of one byte: one store
+  kStagedRow,  // other staged rows: copyRow
+  kRowBuffer,  // a row decoded into the row buffer itself: nothing to copy
+};
+
 // Hands the decoded rows *index up to `end` (the first at `from`, `bytes`
 // apart) to the host, each in the row buffer, while the bitmap's height
 // is above the index: the host may change its height, and its orientation
-// code, during a callback, so both are read afresh for every row. `Copy`:
-// 1 for rows of one byte, 0 for other staged rows, -1 for rows decoded
-// into the row buffer itself. Returns RESULT_OK or the callback's code.
-template <int32_t Copy>
+// code, during a callback, so both are read afresh for every row. Returns
+// RESULT_OK or the callback's code.
+template <RowSource source>
 int32_t deliverRows(const Delivery &d, const uint8_t *from, int32_t bytes,
                     int32_t end, int32_t *index) {
   int32_t i = *index;
   for (; i < end && i < bitmapHeight(d.bitmap); ++i, from += bytes) {
-    if (Copy == 1)
+    if (source == RowSource::kStagedByte)
       *d.row = *from;
-    else if (Copy == 0)
+    else if (source == RowSource::kStagedRow)
       copyRow(d.row, from, bytes);
     // Most rows are neither the first nor the last.
     const int32_t stored = bitmapStoredRows(d.bitmap);
@@ -163,10 +169,8 @@ int32_t xbmLoad(LoadRequest *request) {
 
   // Within the block this costs nothing; elsewhere the first row's read
   // seeks there (and a failure to is that row's ERR_FILE_SEEK). The data
-  // offset follows a "{", so it is at least 1 and the move itself cannot
-  // fail; the check keeps to the reader's contract.
-  if (reader.seek(header.dataOffset) != RESULT_OK)
-    return ERR_FILE_SEEK;
+  // offset follows a "{", so it is at least 1.
+  reader.seek(header.dataOffset);
 
   // The header and the row buffer stay the same from row to row: the
   // decoder's check of them is made once, before the first row (a bitmap
@@ -181,6 +185,7 @@ int32_t xbmLoad(LoadRequest *request) {
                           loadPassThrough(request)};
   // Narrow rows are decoded a run at a time into the stage, and each is
   // copied into the row buffer for its callback; others straight into it.
+  XbmRowDecoder decoder(&reader);
   uint8_t stage[kStageBytes];
   const bool staged = bytes >= 1 && bytes <= kStagedRowBytes;
   const int32_t runRows = staged ? kStageBytes / bytes : 1;
@@ -189,15 +194,18 @@ int32_t xbmLoad(LoadRequest *request) {
     const int32_t left = bitmapHeight(bitmap) - i;
     int32_t ready = 0;
     result =
-        xbmDecodeRows(&reader, decoded, bytes, left < runRows ? left : runRows,
+        xbmDecodeRows(&decoder, decoded, bytes, left < runRows ? left : runRows,
                       header.elementWidth, &ready);
     if (XBM_UNLIKELY(result != RESULT_OK))
       break;
     // (`ready` is at most `left`: the sum stays within the height.)
     const int32_t end = i + ready;
-    result = bytes == 1 ? deliverRows<1>(delivery, decoded, bytes, end, &i)
-             : staged   ? deliverRows<0>(delivery, decoded, bytes, end, &i)
-                        : deliverRows<-1>(delivery, decoded, bytes, end, &i);
+    result = bytes == 1 ? deliverRows<RowSource::kStagedByte>(delivery, decoded,
+                                                              bytes, end, &i)
+             : staged   ? deliverRows<RowSource::kStagedRow>(delivery, decoded,
+                                                           bytes, end, &i)
+                        : deliverRows<RowSource::kRowBuffer>(delivery, decoded,
+                                                           bytes, end, &i);
     if (XBM_UNLIKELY(result != RESULT_OK))
       break;
   }

@@ -1,7 +1,7 @@
 // The block a save writes its file through.
 //
 // The header and the rows are staged in one buffer from the kernel's
-// allocator (kernel/block_size.h) across row boundaries, and written when
+// allocator (xbm/common/block_size.h) across row boundaries, and written when
 // it is full and once at the end, so that a row costs no kernel call of its
 // own. The bytes of the file are those of the text staged, wherever the
 // writes fall. A failed or short write is remembered: every later flush
@@ -11,7 +11,7 @@
 
 #include <stdint.h>
 
-#include "kernel/block_size.h"
+#include "xbm/common/block_size.h"
 
 // Bytes after the block a store of a word may reach.
 constexpr uint32_t kXbmWriteSlack = 8;

@@ -5,24 +5,19 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "kernel/services.h"
+#include "xbm/common/check.h"
 #include "xbm/write/block_writer.h"
 
 namespace {
 
-// Stages `n` bytes of `text` and, when asked, a line end; false when the
-// block could not be written to make room. The header never needs that
-// room: it starts in an empty block and is three scratch lines, far less
-// than a block. The check stays because it guards the copy into the block.
-bool append(XbmWriter *writer, const char *text, int n, bool lineEnd) {
-  const uint32_t size = static_cast<uint32_t>(n) + (lineEnd ? 1 : 0);
-  if (writer->room() < size && !writer->flush())
-    return false;
+// Stages `n` bytes of `text` and, when asked, a line end. The header starts
+// in an empty block and is three scratch lines, far less than a block.
+void append(XbmWriter *writer, const char *text, int n, bool lineEnd) {
+  XBM_CHECK(writer->room() >= static_cast<uint32_t>(n) + (lineEnd ? 1 : 0));
   memcpy(writer->tail(), text, static_cast<size_t>(n));
   writer->length += static_cast<uint32_t>(n);
   if (lineEnd)
     writer->block[writer->length++] = '\n';
-  return true;
 }
 
 static_assert(kXbmScratchSize + 1 <= kXbmBlockSize,
@@ -33,14 +28,8 @@ static_assert(kXbmScratchSize + 1 <= kXbmBlockSize,
 int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
   if (header == nullptr || header->baseName == nullptr)
     return ERR_BAD_BUFFER;
-  // The header starts the file: whatever was staged goes out first. The
-  // save hands over a writer with nothing staged and no failed write, so
-  // this writes nothing and cannot fail there; it leaves the block empty
-  // for the lines below whatever the writer held.
-  if (!writer->flush())
-    return ERR_FILE_WRITE;
-  if (FileSeek(writer->handle, 0, KERNEL_SEEK_SET) < 0)
-    return ERR_FILE_SEEK;
+  // The header starts the file, which the save has just created empty.
+  XBM_CHECK(writer->length == 0 && !writer->failed);
 
   // Each line is formatted into the scratch first, and staged only when
   // the three have been formatted: a line too long for the scratch leaves
@@ -62,10 +51,7 @@ int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
     if (n[line] < 0 || n[line] >= kXbmScratchSize)
       return ERR_BAD_BUFFER;
   }
-  // Cannot fail: the block has room for the three lines (see append).
-  for (int line = 0; line < 3; ++line) {
-    if (!append(writer, scratch[line], n[line], line < 2))
-      return ERR_FILE_WRITE;
-  }
+  for (int line = 0; line < 3; ++line)
+    append(writer, scratch[line], n[line], line < 2);
   return RESULT_OK;
 }

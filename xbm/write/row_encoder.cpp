@@ -9,8 +9,8 @@
 
 namespace {
 
-// " 0x%02x ," of one byte.
-constexpr uint32_t kTokenLength = 7;
+// " 0x%02x ," of one byte (host_records.h tells hosts).
+constexpr uint32_t kTokenLength = XBM_SAVED_ROW_BYTE_TEXT;
 // "}; " and LF; it takes the place of the row's last character.
 constexpr char kClosing[] = "}; \n";
 constexpr uint32_t kClosingLength = sizeof kClosing - 1;
@@ -47,12 +47,13 @@ constexpr TokenTable kTokens;
 static_assert(kTokens.of[0x01] == 0x202c203038783020ull,
               "the token of 01 is \" 0x80 ,\"");
 
-// Stages the tokens of row[from, to), for which the block has room (and a
+// Stages the tokens of row[from, to) from `out`, the writer's tail, for
+// which the block has room (and a
 // byte more: each token is stored as a word, its eighth byte overwritten by
 // the next token or left unstaged).
-inline void stageTokens(XbmWriter *writer, const uint8_t *row, int32_t from,
-                        int32_t to, uint8_t mask) {
-  unsigned char *out = writer->tail();
+inline void stageTokens(XbmWriter *writer, unsigned char *out,
+                        const uint8_t *row, int32_t from, int32_t to,
+                        uint8_t mask) {
   for (int32_t i = from; i < to; ++i, out += kTokenLength) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     memcpy(out, &kTokens.of[row[i] ^ mask], sizeof(uint64_t));
@@ -78,12 +79,17 @@ int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
 
   if (writer->room() < 1 && !writer->flush())
     return ERR_FILE_WRITE;
-  writer->block[writer->length++] = '\n';
+  // (The pointer is taken before the store: a byte stored may alias the
+  // writer, which would be read again after it.)
+  static_assert(XBM_SAVED_ROW_TEXT == 1, "a row's text starts with one LF");
+  unsigned char *const lineEnd = writer->tail();
+  *lineEnd = '\n';
+  writer->length += 1;
   // As many tokens at a time as the block has room for: most rows fit
   // whole.
   int32_t i = 0;
   if (static_cast<uint64_t>(needed) * kTokenLength <= writer->room()) {
-    stageTokens(writer, row, 0, needed, mask);
+    stageTokens(writer, lineEnd + 1, row, 0, needed, mask);
     i = needed;
   }
   while (i < needed) {
@@ -96,7 +102,7 @@ int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
     const int32_t stop = needed - i < static_cast<int64_t>(fit)
                              ? needed
                              : i + static_cast<int32_t>(fit);
-    stageTokens(writer, row, i, stop, mask);
+    stageTokens(writer, writer->tail(), row, i, stop, mask);
     i = stop;
   }
 

@@ -19,12 +19,7 @@
 #include "filter/host_records.h"
 #include "xbm/read/header_reader.h"
 
-// Bytes of a saved row of `width` pixels: xbmRowBytes, and 0 for every
-// negative width (a save writes no bytes of such a row).
-inline int32_t xbmSavedRowBytes(int32_t width) {
-  const int64_t bytes = xbmRowBytes(width);
-  return bytes < 0 ? 0 : static_cast<int32_t>(bytes);
-}
+// (The bytes of a saved row of a width: xbmSavedRowBytes, host_records.h.)
 
 struct XbmWriter;
 
