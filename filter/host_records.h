@@ -259,10 +259,10 @@ static inline int64_t xbmRowBytes(int32_t width) {
 }
 
 // Bytes a row of `width` pixels takes where a negative width takes none (a
-// save writes no bytes of such a row): xbmRowBytes, and 0 below.
+// save writes no bytes of such a row): xbmRowBytes, and 0 below. Computed
+// in 32 bits, which no non-negative width overflows.
 static inline int32_t xbmSavedRowBytes(int32_t width) {
-  const int64_t bytes = xbmRowBytes(width);
-  return bytes < 0 ? 0 : (int32_t)bytes;
+  return width < 0 ? 0 : width / 8 + (width % 8 != 0);
 }
 
 // The text a save writes: XBM_SAVED_ROW_BYTE_TEXT characters for every row

@@ -9,7 +9,8 @@
 // asking again. Run any other way the tool does none of this.
 //
 // glibc hands the program's arguments to the functions it runs before main;
-// elsewhere bin/xbm is not used, and nothing is checked.
+// elsewhere bin/xbm is not used, and nothing is checked. Only the build that
+// bin/xbm makes compiles this file (XBM_LAUNCHER_CHECK).
 #include <stdlib.h> // (which tells __GLIBC__)
 
 #if defined(__GLIBC__)

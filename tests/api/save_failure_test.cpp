@@ -161,14 +161,17 @@ TEST_F(SaveFailureTest, AFileThatCannotBeCreatedIsReleased) {
   EXPECT_EQ(value16(), host.value16FromPrepare);
 }
 
-// The block refused: nothing is fetched. A failed write of the header is seen
-// when its block is written, here at the end (the rows may be fetched first).
-// Either way the file is closed, then the preparation released.
+// The block refused, or the file not positioned at its start: nothing is
+// fetched. A failed write of the header is seen when its block is written,
+// here at the end (the rows may be fetched first). Either way the file is
+// closed, then the preparation released.
 TEST_F(SaveFailureTest, BlockAndHeaderFailuresCloseTheFileThenRelease) {
   const struct {
     int32_t service;
     int32_t result;
-  } cases[] = {{TK_MEM_ALLOC, ERR_NO_MEMORY}, {TK_FILE_WRITE, ERR_FILE_WRITE}};
+  } cases[] = {{TK_MEM_ALLOC, ERR_NO_MEMORY},
+               {TK_FILE_SEEK, ERR_FILE_SEEK},
+               {TK_FILE_WRITE, ERR_FILE_WRITE}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.service);
     tkReset();
@@ -295,13 +298,14 @@ TEST_F(SaveFailureTest, EveryKernelCallCanFailAndNothingIsLeft) {
     size_t count; // calls in the good save
   } services[] = {{TK_MEM_ALLOC, ERR_NO_MEMORY, 0},
                   {TK_FILE_OPEN, ERR_FILE_OPEN, 0},
+                  {TK_FILE_SEEK, ERR_FILE_SEEK, 0},
                   {TK_FILE_WRITE, ERR_FILE_WRITE, 0},
                   {TK_FILE_CLOSE, ERR_FILE_WRITE, 0}};
   for (auto &s : services)
     s.count = tkCallCount(s.service);
   // The block; a write per block of text.
   EXPECT_EQ(services[0].count, 1u);
-  EXPECT_EQ(services[2].count, good.size() / (kXbmBlockSize - 6) + 1);
+  EXPECT_EQ(services[3].count, good.size() / (kXbmBlockSize - 6) + 1);
   size_t total = 0;
   for (const auto &s : services) {
     const size_t count = s.count;

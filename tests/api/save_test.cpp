@@ -29,23 +29,27 @@ TEST_F(SaveBytesTest, SixteenByTwoIsTheHeaderThenOneLinePerRow) {
   EXPECT_EQ(writeCounts(), (std::vector<int64_t>{86 + 15 + 18}));
 }
 
-// The file is created empty (truncated), so the header is written from its
-// start with no seek.
-TEST_F(SaveBytesTest, TheFileIsWrittenFromOffsetZeroWithoutASeek) {
+TEST_F(SaveBytesTest, TheFileIsWrittenFromOffsetZeroAfterASeek) {
   twoRows();
   ASSERT_EQ(save(), RESULT_OK);
   const std::vector<TkCall> log = calls();
-  size_t open = log.size(), write = log.size();
+  size_t open = log.size(), seek = log.size(), write = log.size();
   for (size_t i = 0; i < log.size(); ++i) {
     if (log[i].service == TK_FILE_OPEN && open == log.size())
       open = i;
+    if (log[i].service == TK_FILE_SEEK && seek == log.size())
+      seek = i;
     if (log[i].service == TK_FILE_WRITE && write == log.size())
       write = i;
   }
   ASSERT_LT(write, log.size());
-  EXPECT_LT(open, write);
+  EXPECT_LT(open, seek);
+  EXPECT_LT(seek, write);
+  EXPECT_EQ(log[seek].b, 0);      // offset
+  EXPECT_EQ(log[seek].c, 0);      // from the start
+  EXPECT_EQ(log[seek].result, 0); // the new position
   EXPECT_EQ(log[write].c, 86 + 15 + 18);
-  EXPECT_EQ(tkCallCount(TK_FILE_SEEK), 0u);
+  EXPECT_EQ(tkCallCount(TK_FILE_SEEK), 1u);
 }
 
 TEST_F(SaveBytesTest, OpensWithCreateTruncateReadWriteAndWritePermission) {

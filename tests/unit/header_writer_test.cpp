@@ -42,18 +42,20 @@ protected:
   std::unique_ptr<XbmWriter> writer;
 };
 
-// The header is staged with no kernel call of its own (the file was just
-// created empty), and the 86 bytes go out in one write when the block is
-// written.
+// The header is staged: the file is positioned at its start, and the 86
+// bytes go out in one write when the block is written.
 TEST_F(HeaderWriterTest, StagesTheThreeLinesAtOffsetZero) {
+  ASSERT_EQ(FileWrite(handle, "junk", 4), 4); // the position is not 0
+  tkClearLog();
   ASSERT_EQ(xbmWriteHeader(writer.get(), &header), RESULT_OK);
-  EXPECT_EQ(tkLogCount(), 0u);
+  EXPECT_EQ(serviceSequence(), (std::vector<int32_t>{TK_FILE_SEEK}));
   ASSERT_TRUE(writer->flush());
   EXPECT_EQ(fileBytes("out.xbm"), "#define t_xbm_width 16 \n"
                                   "#define t_xbm_height 2 \n"
                                   "static unsigned char t_xbm_bits[] = { ");
-  EXPECT_EQ(serviceSequence(), (std::vector<int32_t>{TK_FILE_WRITE}));
-  EXPECT_EQ(calls()[0].c, 86);
+  EXPECT_EQ(serviceSequence(),
+            (std::vector<int32_t>{TK_FILE_SEEK, TK_FILE_WRITE}));
+  EXPECT_EQ(calls()[1].c, 86);
 }
 
 TEST_F(HeaderWriterTest, ExtremeSizesAndTheLongestIdentifierFit) {
@@ -98,9 +100,13 @@ TEST_F(HeaderWriterTest, ANameTooLongForALineIsRefusedUnwritten) {
   EXPECT_EQ(tkLiveAllocations(), 1u); // the writer's block alone
 }
 
-// A failed or short write of the block fails the write and every later
-// one.
+// A failed seek stages nothing; a failed or short write of the block fails
+// the write and every later one.
 TEST_F(HeaderWriterTest, KernelFailures) {
+  tkFailCall(TK_FILE_SEEK, 1, 0);
+  EXPECT_EQ(xbmWriteHeader(writer.get(), &header), ERR_FILE_SEEK);
+  EXPECT_EQ(writer->length, 0u);
+  EXPECT_EQ(tkCallCount(TK_FILE_WRITE), 0u);
   tkFailCall(TK_FILE_WRITE, 1, 0);
   EXPECT_EQ(write(), ERR_FILE_WRITE);
   EXPECT_FALSE(writer->flush());

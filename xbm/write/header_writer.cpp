@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
+#include "kernel/services.h"
 #include "xbm/common/check.h"
 #include "xbm/write/block_writer.h"
 
@@ -28,8 +29,12 @@ static_assert(kXbmScratchSize + 1 <= kXbmBlockSize,
 int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
   if (header == nullptr || header->baseName == nullptr)
     return ERR_BAD_BUFFER;
-  // The header starts the file, which the save has just created empty.
+  // The header starts the file, which the save has just created empty:
+  // nothing is staged, and the file is positioned at its start (a kernel
+  // that cannot do so fails the save here rather than write elsewhere).
   XBM_CHECK(writer->length == 0 && !writer->failed);
+  if (FileSeek(writer->handle, 0, KERNEL_SEEK_SET) < 0)
+    return ERR_FILE_SEEK;
 
   // Each line is formatted into the scratch first, and staged only when
   // the three have been formatted: a line too long for the scratch leaves

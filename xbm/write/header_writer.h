@@ -20,12 +20,12 @@ constexpr int kXbmScratchSize = 256;
 
 struct XbmWriter;
 
-// Stages the header for `header`'s base name, width and height at the start
-// of the writer's file, which must be empty and positioned at its start with
-// nothing staged and no failed write (as the save creates it, truncated).
-// Returns RESULT_OK, or ERR_BAD_BUFFER (no base name, or one too long for a
-// header line; identifiers from xbmBaseName always fit), which stages
-// nothing. The block is written later, by the writer.
+// Stages the header for `header`'s base name, width and height at offset 0
+// of the writer's file, which must have nothing staged and no failed write
+// (as the save creates it, truncated); the file is positioned at its start.
+// Returns RESULT_OK, ERR_FILE_SEEK, or ERR_BAD_BUFFER (no base name, or one
+// too long for a header line; identifiers from xbmBaseName always fit),
+// which stages nothing. The block is written later, by the writer.
 int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header);
 
 #endif
