@@ -118,7 +118,10 @@ openInput(const std::string &in, Format from,
             ? new XbmSource(XbmFilter::get(), in)
             : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
   } catch (const ToolError &e) {
-    if (from != Format::Unknown || e.code() == ERR_FILE_OPEN)
+    // A file the filter turned down in its own words, when no format was
+    // named: none the tool knows. One it took but found wanting says why.
+    if (from != Format::Unknown || e.code() == ERR_FILE_OPEN ||
+        e.detail() != resultWords(e.code()))
       throw;
     throw ToolError(in, e.code(),
                     std::string(resultWords(e.code())) +

@@ -507,8 +507,14 @@ void saveXbm(const XbmFilter &filter, RowSource &source,
   setSaveFetchRow(r, &onFetchRow);
 
   const int32_t result = filter.save(r);
+  // The system's reason for a failed write or create, as the kernel's
+  // call left it.
+  const std::string reason = platform::lastErrorText();
   if (context.error)
     std::rethrow_exception(context.error);
+  if (result == ERR_FILE_WRITE || result == ERR_FILE_OPEN)
+    throw ToolError(shownName, result,
+                    std::string(resultWords(result)) + " (" + reason + ")");
   if (result != RESULT_OK)
     throw ToolError(shownName, result);
   if (context.rowsDone != context.size.height)
