@@ -60,7 +60,8 @@ void convertImage(const ConvertOptions &o) {
   const std::string made =
       outFormat != Format::Xbm ? target.fileName()
       : !o.name.empty()        ? o.name
-      : target.placement() == SafeTarget::Placement::StandardOutput
+      : target.placement() == SafeTarget::Placement::StandardOutput ||
+              target.placement() == SafeTarget::Placement::Descriptor
           ? std::string(kStandardOutputName)
           : target.fileName();
   // Made when first needed, so that a stream needs none.

@@ -349,6 +349,14 @@ Kept keepAttributes(const std::string &old, const Folder &folder,
   if (groupBits >= 0)
     mode = (mode & ~static_cast<mode_t>(070)) |
            static_cast<mode_t>(groupBits << 3);
+  // A list the new file took from its folder's default, which the old file
+  // did not have, goes: the new file allows what the old one did.
+  if (!hasAcl && fremovexattr(fd, kAclAttribute) != 0 && errno != ENODATA &&
+      errno != ENOTSUP) {
+    kept = Kept::NotAll;
+    missed = "the lack of an access control list (" +
+             std::string(strerror(errno)) + ")";
+  }
   if (fchmod(fd, mode) != 0) {
     error = strerror(errno);
     close(fd);
@@ -356,7 +364,8 @@ Kept keepAttributes(const std::string &old, const Folder &folder,
   }
   if (!listed) {
     kept = Kept::NotAll;
-    missed = "its extended attributes (" + std::string(strerror(errno)) + ")";
+    missed += std::string(missed.empty() ? "" : ", ") +
+              "its extended attributes (" + strerror(errno) + ")";
   }
   for (size_t at = 0; listed && at < names.size();) {
     const char *attribute = names.data() + at;
@@ -500,7 +509,8 @@ void removeStaleFolders(const Folder &parent, const std::string &prefix) {
 
 int32_t openFileIn(const Folder &folder, const std::string &name,
                    int32_t flags) {
-  return openat(folder.handle, name.c_str(), openFlags(flags), 0600);
+  // A new file is made as any program makes one: 0666, less the umask.
+  return openat(folder.handle, name.c_str(), openFlags(flags), 0666);
 }
 
 bool removeFileIn(const Folder &folder, const std::string &name) {

@@ -170,6 +170,15 @@ if command -v setfacl > /dev/null && command -v setfattr > /dev/null &&
     check "ACL on $out: the same list (the group still ---)" cmp -s acl-before.txt acl-after.txt
     check "ACL on $out: the same mode bits" test "$(stat -c %a "$out")" = 660
     check "extended attribute on $out: kept" test "$(getfattr --only-values -n user.tag "$out" 2> /dev/null)" = kept
+    # A file without a list, in a folder whose default list came later:
+    # the new file takes no list the old one did not have.
+    mkdir -p acl-default && old "acl-default/$out" && chmod 640 "acl-default/$out"
+    setfacl -d -m u:nobody:rwx acl-default
+    getfacl -cp "acl-default/$out" > acl-before.txt 2> /dev/null
+    "$tool" convert img.pbm "acl-default/$out"
+    getfacl -cp "acl-default/$out" > acl-after.txt 2> /dev/null
+    check "no ACL on $out, a default one on its folder: still none" cmp -s acl-before.txt acl-after.txt
+    rm -rf acl-default
   done
 else
   skip "ACL and extended attribute cases (setfacl, setfattr or their support missing here)"
