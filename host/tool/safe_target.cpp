@@ -174,6 +174,8 @@ void SafeTarget::keepImage(Workspace &workspace, const std::string &made,
                            const std::string &why) const {
   constexpr int kNames = 100;
   std::string error;
+  // The copy allows no more than the file did.
+  platform::keepAttributes(path_, workspace.folder(), made, error);
   for (int attempt = 1; attempt <= kNames; ++attempt) {
     const std::string name =
         targetName_ + ".xbm-new" +

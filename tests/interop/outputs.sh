@@ -98,6 +98,33 @@ rename  ALRM   one big.xbm xbm old
 write   USR1   one big.pbm png old
 EOF
 
+# --- an in-place write that fails halfway -----------------------------------
+# Stopped inside its copy, the tool is given a file-size limit below what it
+# is writing (prlimit): the file is damaged, and the complete image is kept
+# beside it, named in the message.
+if command -v prlimit > /dev/null; then
+  for format in pbm xbm; do
+    rm -f a-out.* b-out.*
+    old "a-out.$format" && chmod 600 "a-out.$format" && ln "a-out.$format" "b-out.$format"
+    XBM_TEST_STOP_AT=inplace "$tool" convert big.pbm "a-out.$format" 2> err.txt &
+    pid=$!
+    reached=no
+    stopped "$pid" && reached=yes && prlimit --pid "$pid" --fsize=100000
+    kill -s CONT "$pid"
+    wait "$pid"
+    rc=$?
+    name="an in-place write of $format cut short"
+    check "$name: the tool stopped in its copy" test "$reached" = yes
+    check "$name: exit 1, saying why and where the image is" test "$rc" -eq 1 -a "$(grep -c "File too large.*the complete image is kept in ./a-out.$format.xbm-new$" err.txt)" -eq 1
+    check "$name: the image kept is whole" same "a-out.$format.xbm-new" "ref.$format"
+    check "$name: the image kept allows no more than the file" test "$(stat -c %a "a-out.$format.xbm-new")" = 600
+    check "$name: no temporary folder left" test "$(leftovers)" -eq 0
+  done
+  rm -f a-out.* b-out.*
+else
+  skip "an in-place write cut short (prlimit missing)"
+fi
+
 # --- two conversions writing one file of two names at once -------------------
 # Aimed: the first is stopped inside its in-place copy; the second waits for
 # the file's lock, then writes all of its image.
