@@ -180,19 +180,20 @@ int renameNoReplace(int fromFd, const char *from, int toFd, const char *to) {
 }
 
 // The access control list of a file, as the system keeps it in the
-// attribute system.posix_acl_access: a version word, then entries of a tag,
-// permission bits and an id.
+// attribute system.posix_acl_access: a version word, then entries of a
+// 16-bit tag, 16-bit permission bits and a 32-bit id.
 constexpr char kAclAttribute[] = "system.posix_acl_access";
 constexpr uint16_t kAclGroupObject = 0x04;
 // The permission bits of the list's group entry (not of its mask), or -1.
 int aclGroupBits(const std::vector<char> &acl) {
   constexpr size_t kHeader = 4, kEntry = 8;
   for (size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
-    uint16_t tag, perm;
-    memcpy(&tag, acl.data() + at, 2);
-    memcpy(&perm, acl.data() + at + 2, 2);
+    // Little-endian words, whatever the machine's order.
+    const unsigned char *entry =
+        reinterpret_cast<const unsigned char *>(acl.data()) + at;
+    const unsigned tag = entry[0] | entry[1] << 8;
     if (tag == kAclGroupObject)
-      return perm & 7;
+      return entry[2] & 7;
   }
   return -1;
 }
