@@ -36,4 +36,6 @@ slow_conversion() {
     sleep 0.1
   done
 }
-finished() { { wait "$pid"; } 2> /dev/null; rc=$?; touch go; wait; }
+# (A tool that ended before opening the pipe leaves its writer waiting for
+# a reader: a moment's open lets it go.)
+finished() { { wait "$pid"; } 2> /dev/null; rc=$?; touch go; : <> slow.fifo; wait; }

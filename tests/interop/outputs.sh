@@ -179,6 +179,11 @@ if [ "$private_mounts" = yes ]; then
     check "full disk, OUT $out: exit 1 saying why" test "$?" -eq 1 -a "$(grep -c 'No space left on device' err.txt)" -eq 1
     rm -f full/*
   done
+  # info's lines, which reach the disk as the tool ends.
+  head -c 300000 big.pbm > full/filler 2> /dev/null
+  "$tool" info "$samples/smiley.xbm" > full/info.txt 2> err.txt
+  check "full disk, info's standard output: exit 1 saying why" test "$?" -eq 1 -a "$(grep -c '^-: ERR_FILE_WRITE (-5): cannot write to standard output (No space left on device)' err.txt)" -eq 1
+  rm -f full/*
   check "full disk: no temporary folder left" test -z "$(ls -A full)"
 else
   skip "full disk cases"
