@@ -1,8 +1,10 @@
 // Every operating-system call the tool makes, behind one narrow interface:
 // loading the filter, where the tool itself lives, what kind of file a path
-// names, temporary folders and their removal when a signal stops the tool,
-// renaming over a target, the terminal test, standard input and output.
-// A port to another system replaces platform.cpp alone.
+// names, folders held open and the files made and renamed in them, locked
+// temporary folders and their removal when a signal stops the tool, a
+// replaced file's attributes, writing a file over in place, descriptors
+// named as paths, the terminal test, standard input and output. A port to
+// another system replaces platform.cpp alone.
 #ifndef XBM_HOST_TOOL_PLATFORM_H
 #define XBM_HOST_TOOL_PLATFORM_H
 
