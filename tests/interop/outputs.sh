@@ -9,7 +9,8 @@
 # skipped, with a message, otherwise. No device file is touched.
 # Usage: outputs.sh XBM_TOOL SAMPLES_DIR
 set -uo pipefail
-if [ "$(id -u)" -eq 0 ] && [ -z "${XBM_OUTPUTS_NAMESPACE:-}" ] && command -v unshare >/dev/null; then
+if [ "$(id -u)" -eq 0 ] && [ -z "${XBM_OUTPUTS_NAMESPACE:-}" ] &&
+  unshare -m --propagation private true 2> /dev/null; then
   XBM_OUTPUTS_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 checks="$(cd "$(dirname "$0")/.." && pwd)/tool_checks.sh"
