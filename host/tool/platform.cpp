@@ -373,6 +373,7 @@ Kept keepAttributes(const std::string &old, const Folder &folder,
     at += strlen(attribute) + 1;
     if (!attributeValue(old, attribute, value) ||
         fsetxattr(fd, attribute, value.data(), value.size(), 0) != 0) {
+      const int reason = errno;
       // One the system set on the new file by itself is kept if the same.
       std::vector<char> fresh(value.size() + 1);
       const ssize_t n = fgetxattr(fd, attribute, fresh.data(), fresh.size());
@@ -381,7 +382,7 @@ Kept keepAttributes(const std::string &old, const Folder &folder,
         continue;
       kept = Kept::NotAll;
       missed += std::string(missed.empty() ? "" : ", ") + "the attribute " +
-                attribute + " (" + strerror(errno) + ")";
+                attribute + " (" + strerror(reason) + ")";
     }
   }
   close(fd);

@@ -212,6 +212,19 @@ if command -v setfacl > /dev/null && command -v setfattr > /dev/null &&
     getfacl -cp "acl-default/$out" > acl-after.txt 2> /dev/null
     check "no ACL on $out, a default one on its folder: still none" cmp -s acl-before.txt acl-after.txt
     rm -rf acl-default
+    # An attribute the tool may read but not set (security.*, from a user
+    # namespace): said so, and the file written over in place, keeping it.
+    if [ "$(id -u)" -eq 0 ] && unshare -U -r true 2> /dev/null && old "sec.$format" &&
+      setfattr -n security.xbmtest -v kept "sec.$format" 2> /dev/null; then
+      inode=$(stat -c %i "sec.$format")
+      unshare -U -r "$tool" convert img.pbm "sec.$format" 2> err.txt
+      name="an attribute a new $format file cannot carry"
+      check "$name: exit 0, saying so" test "$?" -eq 0 -a "$(grep -c "^sec.$format: a new file cannot carry the attribute security.xbmtest (Operation not permitted): written over in place$" err.txt)" -eq 1
+      check "$name: the same file, with the image" test "$(stat -c %i "sec.$format")" = "$inode" -a "$(head -c 1 "sec.$format")" != t
+      check "$name: the attribute kept" test "$(getfattr --only-values -n security.xbmtest "sec.$format" 2> /dev/null)" = kept
+    else
+      skip "an attribute a new file cannot carry (needs root, a user namespace and security.* attributes)"
+    fi
   done
 else
   skip "ACL and extended attribute cases (setfacl, setfattr or their support missing here)"
