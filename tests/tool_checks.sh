@@ -16,3 +16,26 @@ check() { # NAME CONDITION...: one case
 }
 has() { grep -qF -- "$2" "$1"; }
 no_leftovers() { [ -z "$(find . -name '.xbm-save-*' -print -quit)" ]; }
+
+# slow_conversion OUT [ENV-ARGS...]: XBM from a pipe that stops halfway
+# through the rows until the file "go" appears, so that the conversion is
+# caught while its partial output is in a temporary folder; the tool runs
+# in the background as $pid. finished: waits for it (status in $rc) and
+# lets the pipe's writer end.
+slow_conversion() {
+  local out=$1 _
+  shift
+  rm -f go
+  [ -p slow.fifo ] || mkfifo slow.fifo
+  { printf 'P4\n64 1000\n%800s' ''
+    while [ ! -e go ]; do sleep 0.1; done; printf '%7200s' ''; } > slow.fifo &
+  env "$@" "$tool" convert slow.fifo "$out" --format xbm > stdout.bin 2> err.txt &
+  pid=$!
+  for _ in $(seq 200); do
+    [ -n "$(find . -path '*/.xbm-save-*/*')" ] && break
+    sleep 0.1
+  done
+}
+# (A tool that ended before opening the pipe leaves its writer waiting for
+# a reader: a moment's open lets it go.)
+finished() { { wait "$pid"; } 2> /dev/null; rc=$?; touch go; : <> slow.fifo; wait; }

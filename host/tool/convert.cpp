@@ -1,6 +1,7 @@
 #include "host/tool/convert.h"
 
 #include <memory>
+#include <new>
 #include <string>
 
 #include "filter/result_codes.h"
@@ -51,9 +52,7 @@ void checkXbmFits(ImageSize size, const std::string &out) {
                         "be read back");
 }
 
-} // namespace
-
-void convert(const ConvertOptions &o) {
+void convertImage(const ConvertOptions &o) {
   const Format outFormat = chooseOutput(o);
   const std::string &in = o.in;
   const std::string &out = o.out;
@@ -63,32 +62,46 @@ void convert(const ConvertOptions &o) {
   const std::string made =
       outFormat != Format::Xbm ? target.fileName()
       : !o.name.empty()        ? o.name
-      : target.placement() == SafeTarget::Placement::StandardOutput
+      : target.placement() == SafeTarget::Placement::StandardOutput ||
+              target.placement() == SafeTarget::Placement::Descriptor
           ? std::string(kStandardOutputName)
           : target.fileName();
   // Made when first needed, so that a stream needs none.
   std::unique_ptr<Workspace> workspace;
   auto space = [&]() -> Workspace & {
     if (workspace == nullptr)
-      workspace.reset(new Workspace(target.workspaceParent(), out));
+      workspace.reset(
+          new Workspace(target.workspaceParent(), out, target.besideTarget()));
     return *workspace;
   };
 
-  std::unique_ptr<RowSource> source = openInput(
-      in, o.from, [&] { return space().file(scratchName("input", made)); });
+  std::unique_ptr<RowSource> source = openInput(in, o.from, [&] {
+    Workspace &w = space();
+    return ScratchFile{&w.folder(), w.file(scratchName("input", made))};
+  });
   const ImageSize size = source->size();
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
   ProgressLine line(in + " -> " + out,
                     static_cast<int64_t>(size.height) * (spooled ? 2 : 1),
                     showProgress);
+  // A test names a phase to stop at (platform::testStop): halfway through
+  // the rows of the spool, or of the file being written.
+  const bool stops = !platform::environment("XBM_TEST_STOP_AT").empty();
+  const int32_t half = size.height / 2;
   try {
     // No progress line: no callback at all, so rows cost nothing extra.
     RowProgress progress, saving;
-    if (showProgress) {
-      progress = [&line](int32_t rows) { line.update(rows); };
-      saving = [&line, &size, spooled](int32_t done) {
+    if (showProgress || stops) {
+      progress = [&line, half, spooled](int32_t rows) {
+        line.update(rows);
+        if (rows == half)
+          platform::testStop(spooled ? "spool" : "write");
+      };
+      saving = [&line, &size, spooled, half](int32_t done) {
         line.update(done + (spooled ? size.height : 0));
+        if (done == half)
+          platform::testStop("write");
       };
     }
     if (outFormat == Format::Xbm) {
@@ -96,7 +109,8 @@ void convert(const ConvertOptions &o) {
       RowSource *rows = source.get();
       std::unique_ptr<Spool> spool;
       if (spooled) {
-        spool.reset(new Spool(space().file(scratchName("rows", made)), out));
+        spool.reset(new Spool(space().folder(),
+                              space().file(scratchName("rows", made)), out));
         source->pushAll(*spool, progress);
         rows = spool.get();
       }
@@ -105,7 +119,7 @@ void convert(const ConvertOptions &o) {
         FolderChange inside(space().folder(), out);
         saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
-      target.commit(file);
+      target.commit(space(), file);
     } else if (target.streams()) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
       std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
@@ -113,14 +127,27 @@ void convert(const ConvertOptions &o) {
     } else {
       const std::string file = space().file(made);
       {
-        KernelOutput output(file, KernelOutput::kNewOrEmptied, out);
+        KernelOutput output(space().folder(), file, KernelOutput::kMustBeNew,
+                            out);
         std::unique_ptr<RowSink> sink = makeSink(outFormat, output);
         source->pushAll(*sink, progress);
       }
-      target.commit(file);
+      target.commit(space(), file);
     }
   } catch (...) {
     line.clear();
     throw;
+  }
+}
+
+} // namespace
+
+void convert(const ConvertOptions &o) {
+  try {
+    convertImage(o);
+  } catch (const std::bad_alloc &) {
+    // The input's header asked for more than the system would give.
+    throw ToolError(o.in, ERR_NO_MEMORY,
+                    "out of memory for the image this file describes");
   }
 }

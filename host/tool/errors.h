@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/tool/text.h"
+
 // Name of a result code ("ERR_BAD_DATA"), or "result" for an unknown one.
 const char *resultName(int32_t code);
 // What a result code means, in a few words.
@@ -17,15 +19,21 @@ std::string describeResult(int32_t code, const std::string &detail = "");
 
 class ToolError : public std::runtime_error {
 public:
+  // The file's name is printed with its control characters escaped.
   ToolError(std::string file, int32_t code, const std::string &detail = "")
-      : std::runtime_error(file + ": " + describeResult(code, detail)),
-        file_(std::move(file)), code_(code) {}
+      : std::runtime_error(escapedName(file) + ": " +
+                           describeResult(code, detail)),
+        file_(std::move(file)), code_(code),
+        detail_(detail.empty() ? resultWords(code) : detail) {}
   const std::string &file() const { return file_; }
   int32_t code() const { return code_; }
+  // The failure in words, without the file and code.
+  const std::string &detail() const { return detail_; }
 
 private:
   std::string file_;
   int32_t code_;
+  std::string detail_;
 };
 
 // A command line the tool cannot carry out (exit status 2).

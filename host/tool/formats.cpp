@@ -66,19 +66,30 @@ Format formatOfContent(const unsigned char *head, size_t n) {
   return Format::Unknown;
 }
 
-// Copies the rest of `from` into a new file at `path`.
-void copyToFile(KernelInput &from, const std::string &path) {
-  KernelOutput to(path, KernelOutput::kMustBeNew, from.path());
-  copyStream(from, to);
+} // namespace
+
+void copyToFile(KernelInput &from, const ScratchFile &to) {
+  KernelOutput out(*to.folder, to.name, KernelOutput::kMustBeNew, from.path());
+  copyStream(from, out);
 }
 
-} // namespace
+KernelInput openInputFile(const std::string &in) {
+  if (in == "-")
+    return KernelInput::standardInput();
+  if (platform::pathFacts(in).kind == platform::PathKind::Folder)
+    throw ToolError(in, ERR_FILE_OPEN, "is a folder");
+  return KernelInput(in);
+}
+
+bool needsCopy(const std::string &in) {
+  return in == "-" ||
+         platform::pathFacts(in).kind != platform::PathKind::Regular;
+}
 
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
-          const std::function<std::string()> &spoolFile) {
-  KernelInput input =
-      in == "-" ? KernelInput::standardInput() : KernelInput(in);
+          const std::function<ScratchFile()> &spoolFile) {
+  KernelInput input = openInputFile(in);
   Format format = from;
   if (format == Format::Unknown) {
     unsigned char head[kSignatureBytes];
@@ -96,17 +107,21 @@ openInput(const std::string &in, Format from,
 #endif
   }
   // XBM, or nothing the tool reads: the filter says which.
-  std::string path = in;
-  if (input.isStandardInput() ||
-      platform::pathFacts(in).kind != platform::PathKind::Regular) {
-    path = spoolFile();
-    copyToFile(input, path);
+  ScratchFile copy;
+  if (needsCopy(in)) {
+    copy = spoolFile();
+    copyToFile(input, copy);
   }
   try {
     return std::unique_ptr<RowSource>(
-        new XbmSource(XbmFilter::get(), path, in));
+        copy.folder == nullptr
+            ? new XbmSource(XbmFilter::get(), in)
+            : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
   } catch (const ToolError &e) {
-    if (from != Format::Unknown || e.code() == ERR_FILE_OPEN)
+    // A file the filter turned down in its own words, when no format was
+    // named: none the tool knows. One it took but found wanting says why.
+    if (from != Format::Unknown || e.code() == ERR_FILE_OPEN ||
+        e.detail() != resultWords(e.code()))
       throw;
     throw ToolError(in, e.code(),
                     std::string(resultWords(e.code())) +

@@ -15,6 +15,12 @@
 
 enum class Format { Unknown, Xbm, Pbm, Png };
 
+// A file of the tool's own, by its name in a temporary folder.
+struct ScratchFile {
+  const platform::Folder *folder = nullptr;
+  std::string name;
+};
+
 // PNG needs libpng, which a build for some targets goes without.
 extern const bool kHavePng;
 
@@ -34,7 +40,14 @@ Format formatOfPath(const std::string &path);
 // UsageError for PNG in a build without it.
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
-          const std::function<std::string()> &spoolFile);
+          const std::function<ScratchFile()> &spoolFile);
+// Opens `in` ("-": standard input) to be read; a folder is refused.
+KernelInput openInputFile(const std::string &in);
+// Whether the filter must read a copy of `in`: standard input, a pipe or a
+// device, which cannot be opened again or read twice.
+bool needsCopy(const std::string &in);
+// Copies the rest of `from` into the new file `to`.
+void copyToFile(KernelInput &from, const ScratchFile &to);
 // A writer of `format` (PNG or PBM) into `out`.
 std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out);
 

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "filter/host_records.h"
 
@@ -59,6 +60,10 @@ public:
   // pushAll.
   virtual bool pulls() const = 0;
   virtual void readRow(uint8_t *row) = 0;
+  // The next row into `row`, which holds a whole row (and a byte more)
+  // afterwards. A source whose rows come from a stream grows it as the
+  // row's bytes arrive, so that no row is made before data can fill it.
+  virtual void readRowInto(std::vector<uint8_t> &row);
   // Delivers every row to `sink` (begin, rows, end).
   virtual void pushAll(RowSink &sink, const RowProgress &progress);
 };

@@ -33,6 +33,17 @@ KernelInput::KernelInput(const std::string &path)
                     "cannot open the file (" + platform::lastErrorText() + ")");
 }
 
+KernelInput::KernelInput(const platform::Folder &folder,
+                         const std::string &name, const std::string &shown)
+    : path_(shown),
+      file_(platform::openFileIn(folder, name, KERNEL_OPEN_READ_ONLY)),
+      buffer_(kBufferSize) {
+  if (!file_.ok())
+    throw ToolError(path_, ERR_FILE_OPEN,
+                    "cannot open a temporary file (" +
+                        platform::lastErrorText() + ")");
+}
+
 KernelInput::KernelInput(std::string path, bool standardInput)
     : path_(std::move(path)), standardInput_(standardInput),
       buffer_(kBufferSize) {}
@@ -58,7 +69,18 @@ bool KernelInput::append() {
                                          platform::lastErrorText() + ")"
                                    : "");
   end_ += static_cast<size_t>(n);
+  consumed_ += static_cast<uint64_t>(n);
   return n > 0;
+}
+
+int64_t KernelInput::bytesLeft() const {
+  const int64_t size =
+      platform::regularFileSize(standardInput_ ? -1 : file_.get());
+  if (size < 0)
+    return -1;
+  const int64_t left = size - static_cast<int64_t>(consumed_) +
+                       static_cast<int64_t>(end_ - pos_);
+  return left < 0 ? 0 : left;
 }
 
 size_t KernelInput::peek(void *bytes, size_t count) {
@@ -96,6 +118,18 @@ KernelOutput::KernelOutput(const std::string &path, int32_t flags,
     : path_(shown.empty() ? path : shown),
       file_(path, flags, KERNEL_MODE_READ | KERNEL_MODE_WRITE),
       buffer_(kBufferSize) {
+  checkOpen(flags);
+}
+
+KernelOutput::KernelOutput(const platform::Folder &folder,
+                           const std::string &name, int32_t flags,
+                           const std::string &shown)
+    : path_(shown), file_(platform::openFileIn(folder, name, flags)),
+      buffer_(kBufferSize) {
+  checkOpen(flags);
+}
+
+void KernelOutput::checkOpen(int32_t flags) const {
   if (!file_.ok())
     throw ToolError(path_, ERR_FILE_OPEN,
                     std::string((flags & KERNEL_OPEN_CREATE) != 0
@@ -148,8 +182,9 @@ void copyStream(KernelInput &from, ByteOutput &to) {
 }
 
 void StandardOutput::write(const void *bytes, size_t count) {
-  if (!platform::writeStandardOutput(bytes, count))
-    throw ToolError("-", ERR_FILE_WRITE,
-                    "cannot write to standard output (" +
+  if (!platform::writeDescriptor(fd_, bytes, count))
+    throw ToolError(name_, ERR_FILE_WRITE,
+                    std::string(fd_ < 0 ? "cannot write to standard output ("
+                                        : "cannot write to the descriptor (") +
                         platform::lastErrorText() + ")");
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tool/platform.h"
 #include "kernel/services.h"
 
 // A kernel file handle, closed on destruction.
@@ -18,6 +19,8 @@ class KernelHandle {
 public:
   KernelHandle() = default;
   KernelHandle(const std::string &path, int32_t flags, int32_t mode);
+  // Takes over a handle already open (or -1).
+  explicit KernelHandle(int32_t handle) : handle_(handle) {}
   ~KernelHandle();
   KernelHandle(const KernelHandle &) = delete;
   KernelHandle &operator=(const KernelHandle &) = delete;
@@ -39,6 +42,10 @@ private:
 class KernelInput {
 public:
   explicit KernelInput(const std::string &path);
+  // Reads the file `name` of a folder (see platform::openFileIn); messages
+  // name it `shown`.
+  KernelInput(const platform::Folder &folder, const std::string &name,
+              const std::string &shown);
   static KernelInput standardInput();
   KernelInput(KernelInput &&) = default;
   const std::string &path() const { return path_; }
@@ -70,6 +77,9 @@ public:
   // The next `count` bytes or as many as there are, left to be read: a
   // look at a file's signature that needs no second open.
   size_t peek(void *bytes, size_t count);
+  // The bytes left to be read in a regular file, or -1 for a stream,
+  // whose length is not known before its end.
+  int64_t bytesLeft() const;
 
 private:
   static constexpr size_t kShortRead = 8;
@@ -86,6 +96,7 @@ private:
   std::vector<unsigned char> buffer_;
   size_t pos_ = 0;
   size_t end_ = 0;
+  uint64_t consumed_ = 0; // bytes read from the file into the buffer
 };
 
 // Where an encoder's bytes go.
@@ -112,6 +123,12 @@ public:
   // Messages name the file `shown`, or `path` when none is given.
   explicit KernelOutput(const std::string &path, int32_t flags = kNewOrEmptied,
                         const std::string &shown = std::string());
+  // Writes the file `name` of a folder, opened with `flags`.
+  KernelOutput(const platform::Folder &folder, const std::string &name,
+               int32_t flags, const std::string &shown);
+  // The file written over in place: kExisting without emptying it.
+  static constexpr int32_t kOverwrite = KERNEL_OPEN_WRITE_ONLY;
+  int32_t handle() const { return file_.get(); }
   void write(const void *bytes, size_t count) override {
     // A row of a narrow image, often a single byte.
     if (count == 1 && used_ < buffer_.size()) {
@@ -142,6 +159,7 @@ private:
 
   void flush();
   void writeThrough(const void *bytes, size_t count);
+  void checkOpen(int32_t flags) const;
 
   std::string path_;
   KernelHandle file_;
@@ -152,14 +170,19 @@ private:
 // Copies the rest of `from` to `to` and finishes `to`.
 void copyStream(KernelInput &from, ByteOutput &to);
 
-// Standard output, "-" in messages.
+// Standard output ("-" in messages), or a descriptor the tool was given
+// open (/dev/fd/N names it), written as it is: where it appends, the image
+// is appended.
 class StandardOutput : public ByteOutput {
 public:
+  StandardOutput() = default;
+  StandardOutput(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   void write(const void *bytes, size_t count) override;
   void finish() override {}
   const std::string &name() const override { return name_; }
 
 private:
+  int fd_ = -1;
   std::string name_ = "-";
 };
 

@@ -6,15 +6,18 @@
 // safe_target.cpp puts the output in place.
 #include <stdio.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "filter/result_codes.h"
 #include "host/tool/convert.h"
 #include "host/tool/errors.h"
+#include "host/tool/formats.h"
 #include "host/tool/help.h"
 #include "host/tool/options.h"
 #include "host/tool/platform.h"
+#include "host/tool/workspace.h"
 #include "host/tool/xbm_filter.h"
 
 #ifndef XBM_TOOL_VERSION
@@ -24,6 +27,23 @@
 namespace {
 
 enum ExitStatus { kSuccess = 0, kFailedFile = 1, kUsage = 2 };
+
+// The filter's answer for one file. Standard input, a pipe or a device is
+// read once, into a temporary file the filter then reads, as convert does.
+int32_t queryFile(const XbmFilter &filter, const std::string &file,
+                  XbmInfo &info) {
+  if (!needsCopy(file)) {
+    if (platform::pathFacts(file).kind == platform::PathKind::Folder)
+      throw ToolError(file, ERR_FILE_OPEN, "is a folder");
+    return queryXbm(filter, file, info);
+  }
+  KernelInput input = openInputFile(file);
+  Workspace space(platform::systemTemporaryFolder(), file, false);
+  const ScratchFile copy{&space.folder(), space.file("input")};
+  copyToFile(input, copy);
+  FolderChange inside(space.folder(), file);
+  return queryXbm(filter, copy.name, info);
+}
 
 int runInfo(const std::vector<std::string> &args) {
   const InfoOptions options = parseInfo(args);
@@ -37,7 +57,12 @@ int runInfo(const std::vector<std::string> &args) {
     std::string line;
     try {
       XbmInfo info;
-      const int32_t result = queryXbm(filter, file, info);
+      int32_t result;
+      try {
+        result = queryFile(filter, file, info);
+      } catch (const std::bad_alloc &) {
+        throw ToolError(file, ERR_NO_MEMORY);
+      }
       if (result != RESULT_OK)
         throw ToolError(file, result);
       line = file + ": " + std::to_string(info.width) + " x " +
@@ -97,19 +122,25 @@ int run(const std::vector<std::string> &args) {
 } // namespace
 
 int main(int argc, char **argv) {
+  platform::installSignalHandlers();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     const int status = run(args);
     if (!platform::flushStandardOutput()) {
-      fprintf(stderr, "xbm: -: %s\n",
-              describeResult(ERR_FILE_WRITE, "cannot write to standard output")
-                  .c_str());
+      fprintf(
+          stderr, "-: %s\n",
+          describeResult(ERR_FILE_WRITE, "cannot write to standard output (" +
+                                             platform::lastErrorText() + ")")
+              .c_str());
       return kFailedFile;
     }
     return status;
   } catch (const UsageError &e) {
     fprintf(stderr, "xbm: %s\n", e.what());
     return kUsage;
+  } catch (const std::bad_alloc &) {
+    fprintf(stderr, "xbm: %s\n", describeResult(ERR_NO_MEMORY).c_str());
+    return kFailedFile;
   } catch (const std::exception &e) {
     // File failures are "FILE: NAME (CODE): words", as info prints them.
     fprintf(stderr, "%s\n", e.what());

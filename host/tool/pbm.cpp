@@ -19,6 +19,18 @@ bool isDigit(int c) {
 
 // A PAM header line longer than this is refused rather than collected.
 constexpr size_t kMaxPamLine = 1024;
+// And so is a whole header longer than this: a real one is a few short
+// lines, and TUPLTYPE lines, which join, or comments must not make the
+// tool hold (or read) without end before the first row.
+constexpr size_t kMaxPamHeader = 64 * 1024;
+// A row read from a stream starts this big and doubles as its bytes
+// arrive, up to the whole row.
+constexpr size_t kFirstRowBytes = 64 * 1024;
+
+// a * b, or UINT64_MAX when that does not fit.
+uint64_t product(uint64_t a, uint64_t b) {
+  return b != 0 && a > UINT64_MAX / b ? UINT64_MAX : a * b;
+}
 constexpr uint32_t kMaxMaxval = 65535;
 
 const char *formatName(char kind) {
@@ -71,6 +83,45 @@ PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
          std::to_string(size_.width) + " x " + std::to_string(size_.height) +
          ")");
   rowBytes_ = rowBytes(size_.width);
+  checkDataFits();
+}
+
+// In a regular file the bytes after the header must hold the rows the
+// header claims before any row is made: raw rows have an exact size, plain
+// ones at least a byte for each digit (a white-space byte between samples).
+void PbmSource::checkDataFits() {
+  const int64_t left = in_.bytesLeft();
+  if (left < 0)
+    return;
+  const uint64_t have = static_cast<uint64_t>(left);
+  const uint64_t width = static_cast<uint64_t>(size_.width);
+  const uint64_t height = static_cast<uint64_t>(size_.height);
+  const uint64_t samples = product(product(width, height), depth_);
+  if (kind_ == '1' || kind_ == '2' || kind_ == '3') {
+    const uint64_t least = kind_ == '1' ? samples : product(samples, 2) - 1;
+    if (least > have)
+      failData("data ends early (the header gives " + std::to_string(width) +
+               " x " + std::to_string(height) +
+               " pixels, which need at least " + std::to_string(least) +
+               " bytes; " + std::to_string(have) + " follow the header)");
+    return;
+  }
+  const uint64_t perRow =
+      kind_ == '4' ? rowBytes_
+                   : product(product(width, depth_), maxval_ > 255 ? 2 : 1);
+  if (product(perRow, height) > have) {
+    rowsRead_ = static_cast<int32_t>(have / perRow);
+    endsEarly();
+  }
+}
+
+void PbmSource::grow(std::vector<uint8_t> &row, size_t bytes) const {
+  const size_t whole = rowBytes_ + 1;
+  size_t size =
+      row.size() < kFirstRowBytes / 2 ? kFirstRowBytes : row.size() * 2;
+  if (size < bytes)
+    size = bytes;
+  row.resize(size < whole ? size : whole);
 }
 
 void PbmSource::fail(const std::string &what) const {
@@ -160,6 +211,9 @@ bool PbmSource::readPamLine(std::string &line) {
     const int c = in_.next();
     if (c == -1)
       return false;
+    if (++headerBytes_ > kMaxPamHeader)
+      fail("PAM header longer than " + std::to_string(kMaxPamHeader) +
+           " bytes");
     if (c == '\n')
       return true;
     if (line.size() == kMaxPamLine)
@@ -310,27 +364,51 @@ void PbmSource::readRow(uint8_t *row) {
     ++rowsRead_;
     return;
   }
-  readSampleRow(row);
+  readSampleRow(row, nullptr);
 }
 
-// A row of digits or of samples, a pixel at a time.
-void PbmSource::readSampleRow(uint8_t *row) {
-  const size_t bytes = rowBytes_;
-  if (kind_ == '1') {
-    memset(row, 0, bytes);
-    for (int32_t x = 0; x < size_.width; ++x) {
+void PbmSource::readRowInto(std::vector<uint8_t> &row) {
+  if (row.size() > rowBytes_) {
+    readRow(row.data());
+    return;
+  }
+  if (kind_ != '4') {
+    readSampleRow(nullptr, &row);
+    return;
+  }
+  size_t have = 0;
+  while (have < rowBytes_) {
+    if (row.size() <= have)
+      grow(row, have + 1);
+    const size_t room = row.size() < rowBytes_ ? row.size() : rowBytes_;
+    const size_t n = in_.read(row.data() + have, room - have);
+    have += n;
+    if (have < room)
+      endsEarly();
+  }
+  grow(row, rowBytes_ + 1);
+  clearPadding(row.data(), size_.width);
+  ++rowsRead_;
+}
+
+// A row of digits or of samples, a pixel at a time, into `fixed` (a whole
+// row) or `growing`, enlarged as the pixels arrive.
+void PbmSource::readSampleRow(uint8_t *fixed, std::vector<uint8_t> *growing) {
+  uint8_t *row = growing != nullptr ? growing->data() : fixed;
+  size_t room = growing != nullptr ? growing->size() : rowBytes_;
+  if (room > 0)
+    memset(row, 0, room);
+  uint32_t s[4] = {0, 0, 0, maxval_};
+  for (int32_t x = 0; x < size_.width; ++x) {
+    bool black;
+    if (kind_ == '1') {
       const int c = skipSpace();
       if (c == -1)
         endsEarly();
       if (c != '0' && c != '1')
         failData("data holds a byte other than 0, 1 or white space");
-      if (c == '1')
-        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
-  } else {
-    memset(row, 0, bytes);
-    uint32_t s[4] = {0, 0, 0, maxval_};
-    for (int32_t x = 0; x < size_.width; ++x) {
+      black = c == '1';
+    } else {
       for (uint32_t k = 0; k < depth_; ++k) {
         const uint32_t v = readSample();
         if (k < colours_)
@@ -338,12 +416,21 @@ void PbmSource::readSampleRow(uint8_t *row) {
         else if (alpha_ && k == colours_)
           s[3] = v;
       }
-      const bool black = colours_ == 1
-                             ? isBlackPixel(s[0], s[0], s[0], s[3], maxval_)
-                             : isBlackPixel(s[0], s[1], s[2], s[3], maxval_);
-      if (black)
-        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+      black = colours_ == 1 ? isBlackPixel(s[0], s[0], s[0], s[3], maxval_)
+                            : isBlackPixel(s[0], s[1], s[2], s[3], maxval_);
     }
+    const size_t at = static_cast<size_t>(x) / 8;
+    if (at >= room) {
+      grow(*growing, at + 1);
+      row = growing->data();
+      room = growing->size();
+    }
+    if (black)
+      row[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  }
+  if (growing != nullptr && room <= rowBytes_) {
+    grow(*growing, rowBytes_ + 1);
+    row = growing->data();
   }
   clearPadding(row, size_.width);
   ++rowsRead_;

@@ -25,6 +25,7 @@ public:
   ImageSize size() const override { return size_; }
   bool pulls() const override { return true; }
   void readRow(uint8_t *row) override;
+  void readRowInto(std::vector<uint8_t> &row) override;
 
 private:
   [[noreturn]] void fail(const std::string &what) const;
@@ -36,8 +37,10 @@ private:
   void readPnmHeader();
   void readPamHeader();
   bool readPamLine(std::string &line);
+  void checkDataFits();
   uint32_t readSample();
-  void readSampleRow(uint8_t *row);
+  void readSampleRow(uint8_t *fixed, std::vector<uint8_t> *growing);
+  void grow(std::vector<uint8_t> &row, size_t bytes) const;
 
   KernelInput in_;
   ImageSize size_;
@@ -49,6 +52,7 @@ private:
   uint32_t colours_ = 1; // 1: grey, 3: RGB
   bool alpha_ = false;   // the sample after the colour is opacity
   int32_t rowsRead_ = 0;
+  size_t headerBytes_ = 0; // of a PAM header, so far
 };
 
 class PbmSink : public RowSink {

@@ -14,8 +14,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
 
 #include <vector>
+
+#include "kernel/services.h"
 
 namespace platform {
 
@@ -164,8 +168,9 @@ std::string followLinks(const std::string &path, std::string &) {
 }
 
 // A new file takes the access rules of its folder, as the old one did.
-bool keepAttributes(const std::string &, const std::string &, std::string &) {
-  return true;
+Kept keepAttributes(const std::string &, const Folder &, const std::string &,
+                    std::string &) {
+  return Kept::All;
 }
 
 std::string systemTemporaryFolder() {
@@ -179,65 +184,136 @@ std::string systemTemporaryFolder() {
   return folder;
 }
 
-std::string makeTemporaryFolder(const std::string &parent,
-                                const std::string &prefix, std::string &error) {
-  std::string base = parent.empty() ? std::string(".") : parent;
-  if (!isPathSeparator(base.back()))
-    base += pathSeparator();
-  base += prefix;
+bool temporaryFolderFromEnvironment() {
+  return !environment("TMP").empty() || !environment("TEMP").empty();
+}
+
+// Folders are known by their paths here.
+bool openFolder(const std::string &path, Folder &folder, std::string &) {
+  folder.handle = -1;
+  folder.path = path.empty() ? std::string(".") : path;
+  return true;
+}
+
+void closeFolder(Folder &) {}
+
+std::string pathIn(const Folder &folder, const std::string &name) {
+  return isPathSeparator(folder.path.back()) ? folder.path + name
+                                             : folder.path + '\\' + name;
+}
+
+bool makeTemporaryFolder(const Folder &parent, const std::string &prefix,
+                         Folder &made, std::string &error) {
+  const std::string base = pathIn(parent, prefix);
   for (unsigned attempt = 0; attempt < kFolderAttempts; ++attempt) {
     const std::string path = base + folderNameDigits(attempt);
-    if (CreateDirectoryA(path.c_str(), nullptr))
-      return path;
+    if (CreateDirectoryA(path.c_str(), nullptr)) {
+      made.path = path;
+      return true;
+    }
     if (GetLastError() != ERROR_ALREADY_EXISTS) {
       error = lastWin32ErrorText();
-      return std::string();
+      return false;
     }
   }
   error = "every name tried was taken";
-  return std::string();
+  return false;
 }
 
-bool removeFile(const std::string &path) {
-  return DeleteFileA(path.c_str()) != 0;
+// A folder left by a stopped run cannot be told from one in use here.
+void removeStaleFolders(const Folder &, const std::string &) {}
+
+int32_t openFileIn(const Folder &folder, const std::string &name,
+                   int32_t flags) {
+  return FileOpen(pathIn(folder, name).c_str(), flags,
+                  KERNEL_MODE_READ | KERNEL_MODE_WRITE);
 }
 
-bool removeFolder(const std::string &path) {
-  return RemoveDirectoryA(path.c_str()) != 0;
+bool removeFileIn(const Folder &folder, const std::string &name) {
+  return DeleteFileA(pathIn(folder, name).c_str()) != 0;
+}
+
+bool removeFolderIn(const Folder &parent, const std::string &name) {
+  return RemoveDirectoryA(pathIn(parent, name).c_str()) != 0;
 }
 
 // The temporary folder is beside the target, on the same volume, so the
 // move is a rename; MOVEFILE_COPY_ALLOWED is left out so that it never turns
 // into a copy that could stop halfway.
-bool renameOver(const std::string &from, const std::string &to,
-                std::string &error) {
-  if (MoveFileExA(from.c_str(), to.c_str(),
+bool renameIn(const Folder &from, const std::string &fromName, const Folder &to,
+              const std::string &toName, std::string &error) {
+  if (MoveFileExA(pathIn(from, fromName).c_str(), pathIn(to, toName).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   error = lastWin32ErrorText();
   return false;
 }
 
+bool linkIn(const Folder &from, const std::string &fromName, const Folder &to,
+            const std::string &toName, std::string &error) {
+  if (CreateHardLinkA(pathIn(to, toName).c_str(),
+                      pathIn(from, fromName).c_str(), nullptr))
+    return true;
+  error = lastWin32ErrorText();
+  return false;
+}
+
+// Sharing rules, not locks, keep other writers out here; the length is set
+// as the copy ends.
+bool lockFile(int32_t, std::string &) {
+  return true;
+}
+
+bool reserveSpace(int32_t, int64_t, std::string &) {
+  return true;
+}
+
+bool setFileLength(int32_t handle, int64_t bytes, std::string &error) {
+  if (_chsize_s(handle, bytes) == 0)
+    return true;
+  error = strerror(errno);
+  return false;
+}
+
+int64_t regularFileSize(int32_t handle) {
+  struct _stati64 st;
+  if (_fstati64(handle < 0 ? _fileno(stdin) : handle, &st) != 0 ||
+      (st.st_mode & _S_IFREG) == 0)
+    return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int descriptorNamed(const std::string &, bool &open) {
+  open = false;
+  return -1;
+}
+
 // Ctrl-C reaches a console program on a thread of its own while the main
 // thread holds its files open, and an open file cannot be deleted here: a
 // stopped conversion may leave its temporary folder behind.
-void guardFolder(const std::string &) {}
+void installSignalHandlers() {}
+void guardFolder(const Folder &, const std::string &, const Folder &) {}
 void guardFile(const std::string &) {}
+void unguardFile(const std::string &) {}
 void unguardFolder() {}
 void holdStopSignals() {}
 void releaseStopSignals() {}
+void progressShown(bool) {}
+void testStop(const char *) {}
 
-std::string currentFolder() {
-  char *folder = _getcwd(nullptr, 0);
-  if (folder == nullptr)
-    return std::string();
-  std::string path(folder);
-  free(folder);
-  return path;
+bool currentFolder(Folder &folder, std::string &error) {
+  char *path = _getcwd(nullptr, 0);
+  if (path == nullptr) {
+    error = strerror(errno);
+    return false;
+  }
+  folder.path = path;
+  free(path);
+  return true;
 }
 
-bool changeFolder(const std::string &path) {
-  return _chdir(path.c_str()) == 0;
+bool changeFolder(const Folder &folder) {
+  return _chdir(folder.path.c_str()) == 0;
 }
 
 // Standard input, like standard output, starts in text mode, which would
@@ -251,25 +327,29 @@ int64_t readStandardInput(void *bytes, size_t count) {
   return _read(fd, bytes, chunk);
 }
 
-// Standard output starts in text mode, which would turn every 0x0A byte of
-// an image into 0x0D 0x0A: image bytes go out in binary mode. Text the tool
-// prints before (nothing, when standard output carries an image) is flushed
-// first.
-bool writeStandardOutput(const void *bytes, size_t count) {
-  const int fd = _fileno(stdout);
-  if (fflush(stdout) != 0 || _setmode(fd, _O_BINARY) == -1)
+bool writeDescriptor(int fd, const void *bytes, size_t count) {
+  const int to = fd < 0 ? _fileno(stdout) : fd;
+  if ((fd < 0 && fflush(stdout) != 0) || _setmode(to, _O_BINARY) == -1)
     return false;
   const char *p = static_cast<const char *>(bytes);
   while (count > 0) {
     const unsigned chunk =
         count > 0x40000000u ? 0x40000000u : static_cast<unsigned>(count);
-    const int n = _write(fd, p, chunk);
+    const int n = _write(to, p, chunk);
     if (n <= 0)
       return false;
     p += n;
     count -= static_cast<size_t>(n);
   }
   return true;
+}
+
+// Standard output starts in text mode, which would turn every 0x0A byte of
+// an image into 0x0D 0x0A: image bytes go out in binary mode. Text the tool
+// prints before (nothing, when standard output carries an image) is flushed
+// first.
+bool writeStandardOutput(const void *bytes, size_t count) {
+  return writeDescriptor(-1, bytes, count);
 }
 
 bool flushStandardOutput() {

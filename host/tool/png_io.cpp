@@ -34,6 +34,12 @@ void onError(png_structp png, png_const_charp message) {
 
 void onWarning(png_structp, png_const_charp) {}
 
+// libpng's words when an allocation failed ("Out of memory", "Insufficient
+// memory ..."): the failure is then ERR_NO_MEMORY, whatever was asked.
+int32_t codeFor(const std::string &error, int32_t code) {
+  return error.find("memory") != std::string::npos ? ERR_NO_MEMORY : code;
+}
+
 template <typename F> bool guarded(png_structp png, F &&body) {
   if (setjmp(png_jmpbuf(png)))
     return false;
@@ -82,7 +88,7 @@ struct PngSource::State {
   [[noreturn]] void fail(int32_t code, const std::string &fallback) {
     if (messages.streamError)
       std::rethrow_exception(messages.streamError);
-    throw ToolError(in.path(), code,
+    throw ToolError(in.path(), codeFor(messages.error, code),
                     messages.error.empty() ? fallback
                                            : "PNG: " + messages.error);
   }
@@ -311,7 +317,8 @@ struct PngSink::State {
   [[noreturn]] void fail() {
     if (messages.streamError)
       std::rethrow_exception(messages.streamError);
-    throw ToolError(out.name(), ERR_FILE_WRITE, "PNG: " + messages.error);
+    throw ToolError(out.name(), codeFor(messages.error, ERR_FILE_WRITE),
+                    "PNG: " + messages.error);
   }
 };
 

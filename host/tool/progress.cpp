@@ -2,13 +2,16 @@
 
 #include <stdio.h>
 
+#include "host/tool/platform.h"
+#include "host/tool/text.h"
+
 namespace {
 constexpr std::chrono::milliseconds kDelay(500);
 constexpr std::chrono::milliseconds kInterval(100);
 } // namespace
 
 ProgressLine::ProgressLine(std::string label, int64_t total, bool enabled)
-    : label_(std::move(label)), total_(total), enabled_(enabled),
+    : label_(escapedName(label)), total_(total), enabled_(enabled),
       start_(Clock::now()), last_(start_) {}
 
 void ProgressLine::update(int64_t done) {
@@ -19,6 +22,7 @@ void ProgressLine::update(int64_t done) {
     return;
   last_ = now;
   shown_ = true;
+  platform::progressShown(true);
   const int percent = total_ > 0 ? static_cast<int>(done * 100 / total_) : 100;
   fprintf(stderr, "\r%s: row %lld of %lld (%d%%)\033[K", label_.c_str(),
           static_cast<long long>(done), static_cast<long long>(total_),
@@ -32,4 +36,5 @@ void ProgressLine::clear() {
   fputs("\r\033[K", stderr);
   fflush(stderr);
   shown_ = false;
+  platform::progressShown(false);
 }

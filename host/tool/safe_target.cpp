@@ -3,6 +3,11 @@
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
 #include "host/tool/platform.h"
+#include "host/tool/text.h"
+
+#include <stdio.h>
+
+#include <vector>
 
 namespace {
 
@@ -39,6 +44,17 @@ SafeTarget::SafeTarget(const std::string &out) : out_(out) {
   if (path_.empty())
     throw ToolError(out, ERR_FILE_OPEN,
                     "cannot follow the symbolic link (" + error + ")");
+  bool open = false;
+  descriptor_ = platform::descriptorNamed(path_, open);
+  if (descriptor_ >= 0) {
+    if (!open)
+      throw ToolError(out, ERR_FILE_OPEN,
+                      "names descriptor " + std::to_string(descriptor_) +
+                          ", which is not open");
+    placement_ = Placement::Descriptor;
+    parent_ = platform::systemTemporaryFolder();
+    return;
+  }
   const platform::PathFacts facts = platform::pathFacts(path_);
   exists_ = facts.kind != platform::PathKind::Missing;
   switch (facts.kind) {
@@ -56,29 +72,124 @@ SafeTarget::SafeTarget(const std::string &out) : out_(out) {
     break;
   }
   parent_ = folderOf(path_);
+  targetName_ = fileNameOf(path_);
 }
 
 std::unique_ptr<ByteOutput> SafeTarget::openStream() const {
   if (placement_ == Placement::StandardOutput)
     return std::unique_ptr<ByteOutput>(new StandardOutput);
+  if (placement_ == Placement::Descriptor)
+    return std::unique_ptr<ByteOutput>(new StandardOutput(descriptor_, out_));
   return std::unique_ptr<ByteOutput>(
       new KernelOutput(path_, KernelOutput::kExisting, out_));
 }
 
-void SafeTarget::commit(const std::string &made) const {
-  if (placement_ != Placement::Replace) {
-    // Copied into the file every name shares, or into the stream.
+void SafeTarget::commit(Workspace &workspace, const std::string &made) const {
+  if (streams()) {
     const std::unique_ptr<ByteOutput> to = openStream();
-    KernelInput from(made);
+    KernelInput from(workspace.folder(), made, out_);
     copyStream(from, *to);
     return;
   }
+  if (placement_ == Placement::InPlace) {
+    writeInPlace(workspace, made);
+    return;
+  }
   std::string error;
-  if (exists_ && !platform::keepAttributes(path_, made, error))
+  const platform::Kept kept =
+      exists_ ? platform::keepAttributes(path_, workspace.folder(), made, error)
+              : platform::Kept::All;
+  if (kept == platform::Kept::Failed)
     throw ToolError(out_, ERR_FILE_WRITE,
                     "cannot give the new file the old one's permissions (" +
                         error + ")");
-  if (!platform::renameOver(made, path_, error))
+  if (kept == platform::Kept::NotAll) {
+    // A new file would lose them, and with them limits on access.
+    fprintf(stderr, "%s: a new file cannot carry %s: written over in place\n",
+            escapedName(out_).c_str(), error.c_str());
+    writeInPlace(workspace, made);
+    return;
+  }
+  platform::testStop("rename");
+  platform::holdStopSignals();
+  const bool moved = platform::renameIn(workspace.folder(), made,
+                                        workspace.parent(), targetName_, error);
+  if (moved)
+    workspace.released(made);
+  platform::releaseStopSignals();
+  if (!moved)
     throw ToolError(out_, ERR_FILE_WRITE,
                     "cannot move the new file into place (" + error + ")");
+}
+
+// Every name of the file shows the image once it is written. Another run
+// writing the same file waits for the lock; room for the image is made
+// before the first old byte is overwritten, and the stop signals wait
+// until the copy is done, so that a full disk or a signal leaves the old
+// file whole, or the new one.
+void SafeTarget::writeInPlace(Workspace &workspace,
+                              const std::string &made) const {
+  KernelInput from(workspace.folder(), made, out_);
+  const int64_t bytes = from.bytesLeft();
+  KernelOutput to(path_, KernelOutput::kOverwrite, out_);
+  std::string error;
+  if (!platform::lockFile(to.handle(), error))
+    throw ToolError(out_, ERR_FILE_WRITE,
+                    "cannot lock the file to write it in place (" + error +
+                        ")");
+  const int64_t oldBytes = platform::regularFileSize(to.handle());
+  platform::holdStopSignals();
+  if (!platform::reserveSpace(to.handle(), bytes, error)) {
+    std::string ignored;
+    if (oldBytes >= 0)
+      platform::setFileLength(to.handle(), oldBytes, ignored);
+    platform::releaseStopSignals();
+    throw ToolError(out_, ERR_FILE_WRITE,
+                    "no room to write the image over the file in place (" +
+                        error + "); the file is unchanged");
+  }
+  try {
+    if (!platform::setFileLength(to.handle(), bytes, error))
+      throw ToolError(out_, ERR_FILE_WRITE,
+                      "cannot set the file's length (" + error + ")");
+    std::vector<unsigned char> block(64 * 1024);
+    bool first = true;
+    for (size_t n; (n = from.read(block.data(), block.size())) > 0;) {
+      to.write(block.data(), n);
+      if (first)
+        platform::testStop("inplace");
+      first = false;
+    }
+    to.finish();
+  } catch (const ToolError &e) {
+    platform::releaseStopSignals();
+    keepImage(workspace, made, e.detail());
+  }
+  platform::releaseStopSignals();
+}
+
+// The file is damaged: the complete image goes beside it, under a name
+// that is no file's yet, and the message says where.
+void SafeTarget::keepImage(Workspace &workspace, const std::string &made,
+                           const std::string &why) const {
+  constexpr int kNames = 100;
+  std::string error;
+  // The copy allows no more than the file did.
+  platform::keepAttributes(path_, workspace.folder(), made, error);
+  for (int attempt = 1; attempt <= kNames; ++attempt) {
+    const std::string name =
+        targetName_ + ".xbm-new" +
+        (attempt == 1 ? std::string() : std::to_string(attempt));
+    if (platform::linkIn(workspace.folder(), made, workspace.parent(), name,
+                         error))
+      throw ToolError(
+          out_, ERR_FILE_WRITE,
+          "cannot write the image over the file in place (" + why +
+              "); the complete image is kept in " +
+              escapedName(platform::pathIn(workspace.parent(), name)));
+  }
+  throw ToolError(out_, ERR_FILE_WRITE,
+                  "cannot write the image over the file in place (" + why +
+                      "), nor keep the complete image beside it (" + error +
+                      ")");
 }

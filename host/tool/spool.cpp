@@ -3,9 +3,10 @@
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
 
-Spool::Spool(const std::string &path, const std::string &shown)
-    : path_(path), shown_(shown),
-      out_(new KernelOutput(path, KernelOutput::kMustBeNew, shown)) {}
+Spool::Spool(const platform::Folder &folder, const std::string &name,
+             const std::string &shown)
+    : folder_(folder), name_(name), shown_(shown),
+      out_(new KernelOutput(folder, name, KernelOutput::kMustBeNew, shown)) {}
 
 void Spool::row(const uint8_t *row) {
   out_->write(row, rowBytes(size_.width));
@@ -14,7 +15,7 @@ void Spool::row(const uint8_t *row) {
 void Spool::end() {
   out_->finish();
   out_.reset();
-  in_.reset(new KernelInput(path_));
+  in_.reset(new KernelInput(folder_, name_, shown_));
 }
 
 void Spool::readRow(uint8_t *row) {

@@ -10,9 +10,10 @@
 
 class Spool : public RowSink, public RowSource {
 public:
-  // Creates `path`, which must not exist; the caller removes it. Messages
-  // name `shown`, the file the rows are for.
-  Spool(const std::string &path, const std::string &shown);
+  // Creates the file `name` in `folder`, which must not exist; the caller
+  // removes it. Messages name `shown`, the file the rows are for.
+  Spool(const platform::Folder &folder, const std::string &name,
+        const std::string &shown);
 
   void begin(ImageSize size) override { size_ = size; }
   void row(const uint8_t *row) override;
@@ -23,7 +24,8 @@ public:
   void readRow(uint8_t *row) override;
 
 private:
-  std::string path_;
+  const platform::Folder &folder_;
+  std::string name_;
   std::string shown_;
   ImageSize size_;
   std::unique_ptr<KernelOutput> out_;

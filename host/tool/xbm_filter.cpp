@@ -12,6 +12,7 @@
 #include "host/tool/errors.h"
 #include "host/tool/kernel_stream.h"
 #include "host/tool/platform.h"
+#include "host/tool/workspace.h"
 
 using namespace host_records;
 
@@ -138,8 +139,9 @@ struct LoadContext : RowContext {
 struct SaveContext : RowContext {
   RowSource *source = nullptr;
   unsigned char colours[kColourRecordSize] = {};
-  int32_t prepared = 0; // PrepareRows calls not yet released
-  bool reports = false; // there is a progress line to keep up
+  int32_t prepared = 0;   // PrepareRows calls not yet released
+  bool firstRead = false; // row 0 is in the buffer already
+  bool reports = false;   // there is a progress line to keep up
 };
 
 // Each callback knows which of the two its bitmap carries.
@@ -323,6 +325,16 @@ extern "C" int32_t XBM_CALL onPrepareRows(BitmapDesc *source,
   return RESULT_OK;
 }
 
+// The row that is due into the buffer, unless it is the first one, read
+// before the filter began.
+void readDue(SaveContext &c, uint8_t *rowBuffer) {
+  if (c.firstRead) {
+    c.firstRead = false;
+    return;
+  }
+  c.source->readRow(rowBuffer);
+}
+
 // A row onFetchRow cannot hand out at once: one out of order, into another
 // buffer, or with progress to report.
 __attribute__((noinline)) int32_t
@@ -334,7 +346,7 @@ fetchRowFully(SaveContext &c, uint8_t *rowBuffer, int32_t rowIndex) {
                       "the filter asked for row " + std::to_string(rowIndex) +
                           " where row " + std::to_string(c.rowsDone) +
                           " was due");
-    c.source->readRow(rowBuffer);
+    readDue(c, rowBuffer);
   });
 }
 
@@ -346,7 +358,7 @@ extern "C" int32_t XBM_CALL onFetchRow(BitmapDesc *source, BitmapDesc *,
   // The common case: the row that is due, into the prepared buffer, with no
   // progress line.
   if (rowIndex == c.rowsDone && rowBuffer == c.row.data() && !c.reports)
-    return quietRowStep(c, [&] { c.source->readRow(rowBuffer); });
+    return quietRowStep(c, [&] { readDue(c, rowBuffer); });
   return fetchRowFully(c, rowBuffer, rowIndex);
 }
 
@@ -398,19 +410,33 @@ int32_t queryXbm(const XbmFilter &filter, const std::string &path,
     info.height = fileInfoHeight(f);
     info.bitsPerPixel = fileInfoBitsPerPixel(f);
     info.imageSize = fileInfoImageSize(f);
+    info.fileBytes = platform::regularFileSize(file.get());
   }
   return result;
 }
 
 XbmSource::XbmSource(const XbmFilter &filter, const std::string &path,
-                     const std::string &shown)
-    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown) {
+                     const std::string &shown, const platform::Folder *inside)
+    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown),
+      inside_(inside) {
   XbmInfo info;
+  std::unique_ptr<FolderChange> enter(
+      inside_ != nullptr ? new FolderChange(*inside_, shown_) : nullptr);
   const int32_t result = queryXbm(filter_, path_, info);
   if (result != RESULT_OK)
     throw ToolError(shown_, result);
   size_.width = info.width;
   size_.height = info.height;
+  // Every byte of the rows is a number of at least one digit in the text.
+  const uint64_t data = static_cast<uint64_t>(rowBytes(size_.width)) *
+                        static_cast<uint64_t>(size_.height);
+  if (info.fileBytes >= 0 && data > static_cast<uint64_t>(info.fileBytes))
+    throw ToolError(
+        shown_, ERR_BAD_DATA,
+        "the XBM data ends early (the header gives " +
+            std::to_string(size_.width) + " x " + std::to_string(size_.height) +
+            " pixels, " + std::to_string(data) + " bytes, more than the " +
+            std::to_string(info.fileBytes) + " bytes of the whole file)");
 }
 
 void XbmSource::readRow(uint8_t *) {
@@ -434,7 +460,10 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
   setLoadRowCallback(r, &onLoadRow);
 
   sink.begin(size_);
+  std::unique_ptr<FolderChange> enter(
+      inside_ != nullptr ? new FolderChange(*inside_, shown_) : nullptr);
   const int32_t result = filter_.load(r);
+  enter.reset();
   if (context.error)
     std::rethrow_exception(context.error);
   if (result != RESULT_OK)
@@ -455,7 +484,14 @@ void saveXbm(const XbmFilter &filter, RowSource &source,
   context.size = source.size();
   context.source = &source;
   context.progress = &progress;
-  context.row.resize(rowBytes(context.size.width) + 1);
+  // The first row is read before the filter is called, into a buffer that
+  // grows as its bytes arrive: a header claiming a huge row over a short
+  // stream fails before a whole row is made.
+  if (context.size.height > 0)
+    source.readRowInto(context.row);
+  else
+    context.row.resize(rowBytes(context.size.width) + 1);
+  context.firstRead = context.size.height > 0;
   context.reports = static_cast<bool>(progress);
   context.colours[XBM_COLOURS_INVERT_BYTE] = kOneIsSetBit;
   std::unique_ptr<HostBitmap> bitmap(new HostBitmap);
@@ -471,8 +507,14 @@ void saveXbm(const XbmFilter &filter, RowSource &source,
   setSaveFetchRow(r, &onFetchRow);
 
   const int32_t result = filter.save(r);
+  // The system's reason for a failed write or create, as the kernel's
+  // call left it.
+  const std::string reason = platform::lastErrorText();
   if (context.error)
     std::rethrow_exception(context.error);
+  if (result == ERR_FILE_WRITE || result == ERR_FILE_OPEN)
+    throw ToolError(shownName, result,
+                    std::string(resultWords(result)) + " (" + reason + ")");
   if (result != RESULT_OK)
     throw ToolError(shownName, result);
   if (context.rowsDone != context.size.height)

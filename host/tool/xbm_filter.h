@@ -10,6 +10,7 @@
 
 #include "filter/record_access.h"
 #include "host/tool/image.h"
+#include "host/tool/platform.h"
 
 extern "C" {
 typedef int32_t(XBM_CALL *InfoFunction)(InfoRequest *);
@@ -37,6 +38,7 @@ struct XbmInfo {
   int32_t height = 0;
   int32_t bitsPerPixel = 0;
   int32_t imageSize = 0;
+  int64_t fileBytes = -1; // the file's size
 };
 
 // Asks the filter about `path` (opened through the kernel); returns the
@@ -47,10 +49,14 @@ int32_t queryXbm(const XbmFilter &filter, const std::string &path,
 
 // An XBM file, decoded by fltLoad, which pushes every row. Messages name
 // the file `shown` (a copy of standard input is named "-"), or `path`.
+// With `inside`, `path` is a name in that folder, which the filter reads in
+// it. A header whose rows could not be in the file is refused before any
+// row is made.
 class XbmSource : public RowSource {
 public:
   XbmSource(const XbmFilter &filter, const std::string &path,
-            const std::string &shown = std::string());
+            const std::string &shown = std::string(),
+            const platform::Folder *inside = nullptr);
   ImageSize size() const override { return size_; }
   bool pulls() const override { return false; }
   void readRow(uint8_t *row) override;
@@ -60,6 +66,7 @@ private:
   const XbmFilter &filter_;
   std::string path_;
   std::string shown_;
+  const platform::Folder *inside_;
   ImageSize size_;
 };
 

@@ -184,26 +184,12 @@ done
 check "long names leave no temporary folder" no_leftovers
 
 # --- a signal removes the temporary folder -------------------------------------------
-# The input is a pipe that stops halfway through the rows until the file
-# "go" appears, so the conversion is caught while its partial output is in
-# the temporary folder.
-mkfifo slow.fifo
-slow_conversion() { # [ENV-ARGS...]: the tool started in the background, as $pid
-  rm -f go
-  { printf 'P4\n64 1000\n'; head -c 800 /dev/zero
-    while [ ! -e go ]; do sleep 0.1; done; head -c 7200 /dev/zero; } > slow.fifo &
-  env "$@" "$tool" convert slow.fifo slow.xbm 2> err.txt &
-  pid=$!
-  for _ in $(seq 200); do
-    [ -n "$(find . -path './.xbm-save-*/slow.xbm')" ] && break
-    sleep 0.1
-  done
-}
-finished() { { wait "$pid"; } 2>/dev/null; rc=$?; touch go; wait; }
+# slow_conversion (tool_checks.sh) catches the conversion while its partial
+# output is in the temporary folder.
 for case in "TERM 143" "HUP 129" "INT 130 --default-signal=INT"; do
   # (A background job starts with SIGINT ignored: env gives it back.)
   read -r signal status env_args <<<"$case"
-  slow_conversion $env_args
+  slow_conversion slow.xbm $env_args
   check "SIG$signal: caught with its partial output" test -n "$(find . -path './.xbm-save-*/slow.xbm')"
   kill -s "$signal" "$pid"
   finished
@@ -211,7 +197,7 @@ for case in "TERM 143" "HUP 129" "INT 130 --default-signal=INT"; do
   check "SIG$signal: no temporary folder, no output" test -z "$(find . -name '.xbm-save-*' -o -name slow.xbm)"
 done
 # A signal ignored from the start (nohup) stays ignored.
-slow_conversion --ignore-signal=HUP
+slow_conversion slow.xbm --ignore-signal=HUP
 kill -s HUP "$pid"
 sleep 0.2
 touch go

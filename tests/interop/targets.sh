@@ -31,6 +31,9 @@ for out in out.pbm out.xbm out.png; do
     check "$out, mode $mode: the mode kept" test "$(stat -c %a "$out")" = "$mode"
     rm -f "$out"
   done
+  (umask 027 && "$tool" convert img.pbm "$out")
+  check "$out, a new file: mode 666 less the umask" test "$(stat -c %a "$out")" = 640
+  rm -f "$out"
   if [ "$(id -u)" -eq 0 ]; then
     old "$out" && chown nobody:nogroup "$out"
     "$tool" convert img.pbm "$out"
