@@ -3,8 +3,8 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
+#include "host/tool/dither.h"
 #include "host/tool/errors.h"
-#include "host/tool/luminance.h"
 
 namespace {
 

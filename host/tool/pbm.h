@@ -3,7 +3,7 @@
 // In: PBM (P1 plain digits, P4 packed bits), PGM (P2, P5), PPM (P3, P6) and
 // PAM (P7), any maxval from 1 to 65535 (raw samples above 255 take two
 // bytes, most significant first). Grey and colour pixels go black by the
-// luminance rule of luminance.h, with full scale = maxval. PAM tuple types:
+// luminance rule of dither.h, with full scale = maxval. PAM tuple types:
 // BLACKANDWHITE (maxval 1, 0 = black: the reverse of PBM), GRAYSCALE, RGB,
 // and each with _ALPHA, composited over white; planes beyond those are
 // ignored. A sample above maxval is refused, as netpbm refuses it.

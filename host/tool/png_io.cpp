@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "filter/result_codes.h"
+#include "host/tool/dither.h"
 #include "host/tool/errors.h"
-#include "host/tool/luminance.h"
 
 // libpng reports errors by longjmp. Every call into it runs inside
 // guarded(), whose setjmp catches that jump; the code between holds no

@@ -1,7 +1,7 @@
 // PNG through libpng, one row at a time.
 //
 // In: any bit depth and colour type. A pixel is black by the luminance rule
-// of luminance.h (full scale 255, or 65535 for 16-bit samples), composited
+// of dither.h (full scale 255, or 65535 for 16-bit samples), composited
 // over white by its alpha; so a fully transparent pixel is white. Gamma
 // and colour-space chunks are not applied. A palette index beyond the
 // palette is refused. Images wider than 2^24 pixels are refused, and so are

@@ -9,6 +9,7 @@
 #include "filter/exports.h"
 #include "filter/result_codes.h"
 #include "host/kernel/corvane_kernel.h"
+#include "host/tool/dither.h"
 #include "host/tool/errors.h"
 #include "host/tool/kernel_stream.h"
 #include "host/tool/platform.h"
@@ -194,8 +195,8 @@ void initBitmap(HostBitmap &bitmap, RowContext &context) {
   setBitmapOrientation(desc, 1); // row 0 is the top row
 }
 
-int luminance(const uint8_t rgb[3]) {
-  return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];
+uint64_t luminance(const uint8_t rgb[3]) {
+  return luminanceOver(rgb[0], rgb[1], rgb[2], 255, 255);
 }
 
 // Pixel value 1 is black unless the palette the load set says it is the
