@@ -55,8 +55,7 @@ only --invert changes them.
                    decimals; default 50); pure black and white stay so
   --dither METHOD  dots whose light matches the grey, the error spread in
                    linear light: floyd-steinberg (or fs), atkinson,
-                   ordered (8 x 8 Bayer) or none (the threshold; default).
-                   Interlaced PNG takes a threshold only
+                   ordered (8 x 8 Bayer) or none (the threshold; default)
   --invert         swap black and white (for displays that light set bits)
 
   --format FORMAT  write FORMAT (xbm, pbm or png) whatever OUT's extension

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include <exception>
+#include <new>
 #include <vector>
 
 #include "filter/result_codes.h"
@@ -54,6 +55,9 @@ constexpr png_uint_32 kMaxWidth = png_uint_32(1) << 24;
 // holds them whole as its own rows, one bit a pixel: up to 128 MiB of rows
 // (32768 x 32768 pixels).
 constexpr uint64_t kMaxInterlacedBytes = uint64_t(1) << 27;
+// Dithered, an interlaced image is held whole as its decoded rows (a dither
+// needs the rows in order, with their samples): up to 512 MiB of them.
+constexpr uint64_t kMaxInterlacedSampleBytes = uint64_t(1) << 29;
 
 } // namespace
 
@@ -83,6 +87,12 @@ struct PngSource::State {
   std::vector<uint8_t> expanded; // palette: the row as RGBA
   RowBits bits;
   uint8_t *image = nullptr; // interlaced: every row, as the tool's rows
+  // Interlaced and dithered: every decoded row, one after the other, put
+  // together from the passes by libpng.
+  bool wholeRows = false;
+  int passes = 1;
+  std::vector<uint16_t> rows;
+  size_t rowWords = 0; // 16-bit words of one decoded row
   int32_t nextRow = 0;
 
   png_bytep pixelBytes() { return reinterpret_cast<png_bytep>(pixels.data()); }
@@ -108,11 +118,12 @@ struct PngSource::State {
     l.alpha = palette || channels == 2 || channels == 4;
     return l;
   }
-  // The first `count` pixels of the decoded row, made bits.
-  void rowBits(png_uint_32 count, uint8_t *out) {
+  // The first `count` pixels of the decoded row `row`, made bits.
+  void rowBits(const uint16_t *row, png_uint_32 count, uint8_t *out) {
+    const png_byte *bytes = reinterpret_cast<const png_byte *>(row);
     if (palette) {
       for (png_uint_32 x = 0; x < count; ++x) {
-        const png_byte index = pixelBytes()[x];
+        const png_byte index = bytes[x];
         if (index >= paletteSize)
           throw ToolError(in.path(), ERR_BAD_DATA,
                           "PNG row " + std::to_string(nextRow) +
@@ -123,9 +134,9 @@ struct PngSource::State {
       }
       bits.row(expanded.data(), out);
     } else if (wide) {
-      bits.row(pixels.data(), out);
+      bits.row(row, out);
     } else {
-      bits.row(pixelBytes(), out);
+      bits.row(bytes, out);
     }
   }
   // After the last row: the rest of the file up to IEND, so that an image
@@ -136,6 +147,7 @@ struct PngSource::State {
   }
   void readPalette();
   void readInterlaced();
+  void readWholeRows();
 };
 
 namespace {
@@ -206,7 +218,7 @@ void PngSource::State::readInterlaced() {
       passRow.resize(rowBytes(static_cast<int32_t>(columns)));
       bits.start(in.path(), static_cast<int32_t>(columns), layout(),
                  passSettings);
-      rowBits(columns, passRow.data());
+      rowBits(pixels.data(), columns, passRow.data());
       uint8_t *row = image + static_cast<size_t>(y) * stride;
       for (png_uint_32 c = 0; c < columns; ++c)
         if (passRow[c / 8] & (0x80u >> (c % 8))) {
@@ -215,6 +227,21 @@ void PngSource::State::readInterlaced() {
         }
     }
   }
+  readEnd();
+  nextRow = 0;
+}
+
+// Reads every pass of an interlaced image into `rows`, libpng putting each
+// pass's pixels in their places in the whole rows.
+void PngSource::State::readWholeRows() {
+  for (int pass = 0; pass < passes; ++pass)
+    for (int32_t y = 0; y < size.height; ++y) {
+      nextRow = y;
+      png_bytep into = reinterpret_cast<png_bytep>(
+          rows.data() + static_cast<size_t>(y) * rowWords);
+      if (!guarded(png, [&] { png_read_row(png, into, nullptr); }))
+        fail(ERR_BAD_DATA, "PNG data is damaged");
+    }
   readEnd();
   nextRow = 0;
 }
@@ -260,12 +287,10 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
                         " pixels wide: this tool reads PNG up to " +
                         std::to_string(kMaxWidth) + " pixels wide");
   s.interlaced = interlace != PNG_INTERLACE_NONE;
-  if (s.interlaced && settings.method != DitherMethod::None)
-    throw ToolError(path, ERR_INVALID_FORMAT,
-                    "interlaced PNG cannot be dithered (its rows arrive in "
-                    "passes): only a threshold (--dither none) applies");
-  if (s.interlaced && rowBytes(static_cast<int32_t>(width)) * uint64_t(height) >
-                          kMaxInterlacedBytes)
+  s.wholeRows = s.interlaced && settings.method != DitherMethod::None;
+  if (s.interlaced && !s.wholeRows &&
+      rowBytes(static_cast<int32_t>(width)) * uint64_t(height) >
+          kMaxInterlacedBytes)
     throw ToolError(path, ERR_INVALID_FORMAT,
                     "interlaced PNG of " + std::to_string(width) + " x " +
                         std::to_string(height) +
@@ -284,6 +309,8 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
     const uint16_t one = 1;
     if (*reinterpret_cast<const uint8_t *>(&one) == 1)
       png_set_swap(s.png); // 16-bit samples little-endian, as the host's
+    if (s.wholeRows)
+      s.passes = png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
     s.channels = png_get_channels(s.png, s.info);
     s.wide = png_get_bit_depth(s.png, s.info) == 16;
@@ -298,7 +325,26 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
   s.size = size_;
   if (s.palette)
     s.expanded.resize(4 * static_cast<size_t>(width));
-  if (!s.interlaced)
+  if (s.wholeRows) {
+    s.rowWords = s.pixels.size();
+    const uint64_t bytes = 2 * uint64_t(s.rowWords) * height;
+    if (bytes > kMaxInterlacedSampleBytes)
+      throw ToolError(path, ERR_INVALID_FORMAT,
+                      "interlaced PNG of " + std::to_string(width) + " x " +
+                          std::to_string(height) +
+                          " pixels: this tool holds interlaced images whole "
+                          "to dither them, up to " +
+                          std::to_string(kMaxInterlacedSampleBytes) +
+                          " bytes of decoded rows (a threshold holds them "
+                          "at one bit a pixel)");
+    try {
+      s.rows.resize(static_cast<size_t>(bytes / 2));
+    } catch (const std::bad_alloc &) {
+      throw ToolError(path, ERR_NO_MEMORY,
+                      "no memory to hold the interlaced image");
+    }
+  }
+  if (!s.interlaced || s.wholeRows)
     s.bits.start(path, size_.width, s.layout(), settings);
 }
 
@@ -307,6 +353,16 @@ PngSource::~PngSource() = default;
 void PngSource::readRow(uint8_t *row) {
   State &s = *state_;
   const size_t bytes = rowBytes(size_.width);
+  if (s.wholeRows) {
+    if (s.nextRow == 0 && s.passes > 0) {
+      s.readWholeRows();
+      s.passes = 0; // read
+    }
+    s.rowBits(s.rows.data() + static_cast<size_t>(s.nextRow) * s.rowWords,
+              static_cast<png_uint_32>(size_.width), row);
+    ++s.nextRow;
+    return;
+  }
   if (s.interlaced) {
     if (s.image == nullptr)
       s.readInterlaced();
@@ -317,7 +373,7 @@ void PngSource::readRow(uint8_t *row) {
     return;
   }
   s.readPixels();
-  s.rowBits(static_cast<png_uint_32>(size_.width), row);
+  s.rowBits(s.pixels.data(), static_cast<png_uint_32>(size_.width), row);
   if (++s.nextRow == size_.height)
     s.readEnd();
 }

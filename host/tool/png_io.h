@@ -7,7 +7,7 @@
 // palette is refused. Images wider than 2^24 pixels are refused, and so are
 // interlaced ones above 128 MiB at one bit a pixel (rows padded to bytes):
 // their rows arrive in passes, so they are the one case held whole, as
-// bits, and the one that cannot be dithered.
+// bits; to be dithered, as their decoded rows, up to 512 MiB.
 // Out: a 1-bit greyscale image (PNG 0 is black), not interlaced.
 #ifndef XBM_HOST_TOOL_PNG_IO_H
 #define XBM_HOST_TOOL_PNG_IO_H

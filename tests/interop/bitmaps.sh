@@ -60,6 +60,13 @@ for method in floyd-steinberg atkinson ordered; do
   "$tool" convert --dither "$method" rose16.png r16.pbm
   "$tool" convert --dither "$method" rose.png r8.pbm
   check "rose 16-bit --dither $method: the pixels of its 8-bit copy" cmp -s r8.pbm r16.pbm
+  # Interlaced PNG, held whole to be dithered: as its plain copy.
+  for input in rose16.png rosep.png grey.png; do
+    "$magick" "$input" -interlace PNG "adam7-$input"
+    "$tool" convert --dither "$method" "$input" plain.pbm
+    "$tool" convert --dither "$method" "adam7-$input" adam7.pbm
+    check "interlaced $input --dither $method: as its plain copy" cmp -s plain.pbm adam7.pbm
+  done
 done
 
 # --- thresholds: netpbm's pamthreshold at the same fraction -----------------------
