@@ -77,7 +77,7 @@ PbmSource::PbmSource(KernelInput &&in, const BitmapSettings &settings)
     layout.colours = colours_;
     layout.alpha = alpha_;
     layout.samplesPerPixel = colours_ + (alpha_ ? 1 : 0);
-    bits_.start(in_.path(), size_.width, layout, settings, true);
+    bits_.start(in_.path(), size_.width, layout, settings);
   }
 }
 
@@ -343,15 +343,15 @@ void PbmSource::readSampleRow(uint8_t *row) {
   } else {
     // Each pixel's colour and opacity samples; planes past them are read
     // and passed over.
-    uint16_t *to = bits_.samples();
     const uint32_t kept = colours_ + (alpha_ ? 1 : 0);
+    size_t at = 0;
     for (int32_t x = 0; x < size_.width; ++x)
       for (uint32_t k = 0; k < depth_; ++k) {
         const uint32_t v = readSample();
         if (k < kept)
-          *to++ = static_cast<uint16_t>(v);
+          bits_.put(at++, static_cast<uint16_t>(v));
       }
-    bits_.row(bits_.samples(), row);
+    bits_.rowOfSamples(row);
   }
   ++rowsRead_;
 }

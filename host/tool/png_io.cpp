@@ -6,7 +6,6 @@
 #include <string.h>
 
 #include <exception>
-#include <new>
 #include <vector>
 
 #include "filter/result_codes.h"
@@ -67,6 +66,7 @@ struct PngSource::State {
   ~State() {
     png_destroy_read_struct(&png, &info, nullptr);
     free(image);
+    free(rows);
   }
 
   KernelInput in;
@@ -91,7 +91,9 @@ struct PngSource::State {
   // together from the passes by libpng.
   bool wholeRows = false;
   int passes = 1;
-  std::vector<uint16_t> rows;
+  // From calloc: its pages stay the system's until libpng writes them, so
+  // a file that ends early costs what it held, not what its header claims.
+  uint16_t *rows = nullptr;
   size_t rowWords = 0; // 16-bit words of one decoded row
   int32_t nextRow = 0;
 
@@ -130,6 +132,9 @@ struct PngSource::State {
                               " has palette index " + std::to_string(index) +
                               ", beyond the " + std::to_string(paletteSize) +
                               " colours");
+        // Sized with the first row, not at the header's word.
+        if (expanded.size() < 4 * static_cast<size_t>(count))
+          expanded.resize(4 * static_cast<size_t>(size.width));
         memcpy(&expanded[4 * x], &paletteRgba[4 * index], 4);
       }
       bits.row(expanded.data(), out);
@@ -237,8 +242,8 @@ void PngSource::State::readWholeRows() {
   for (int pass = 0; pass < passes; ++pass)
     for (int32_t y = 0; y < size.height; ++y) {
       nextRow = y;
-      png_bytep into = reinterpret_cast<png_bytep>(
-          rows.data() + static_cast<size_t>(y) * rowWords);
+      png_bytep into =
+          reinterpret_cast<png_bytep>(rows + static_cast<size_t>(y) * rowWords);
       if (!guarded(png, [&] { png_read_row(png, into, nullptr); }))
         fail(ERR_BAD_DATA, "PNG data is damaged");
     }
@@ -323,8 +328,6 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
   size_.width = static_cast<int32_t>(width);
   size_.height = static_cast<int32_t>(height);
   s.size = size_;
-  if (s.palette)
-    s.expanded.resize(4 * static_cast<size_t>(width));
   if (s.wholeRows) {
     s.rowWords = s.pixels.size();
     const uint64_t bytes = 2 * uint64_t(s.rowWords) * height;
@@ -337,12 +340,10 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
                           std::to_string(kMaxInterlacedSampleBytes) +
                           " bytes of decoded rows (a threshold holds them "
                           "at one bit a pixel)");
-    try {
-      s.rows.resize(static_cast<size_t>(bytes / 2));
-    } catch (const std::bad_alloc &) {
+    s.rows = static_cast<uint16_t *>(calloc(static_cast<size_t>(bytes / 2), 2));
+    if (s.rows == nullptr)
       throw ToolError(path, ERR_NO_MEMORY,
                       "no memory to hold the interlaced image");
-    }
   }
   if (!s.interlaced || s.wholeRows)
     s.bits.start(path, size_.width, s.layout(), settings);
@@ -358,7 +359,7 @@ void PngSource::readRow(uint8_t *row) {
       s.readWholeRows();
       s.passes = 0; // read
     }
-    s.rowBits(s.rows.data() + static_cast<size_t>(s.nextRow) * s.rowWords,
+    s.rowBits(s.rows + static_cast<size_t>(s.nextRow) * s.rowWords,
               static_cast<png_uint_32>(size_.width), row);
     ++s.nextRow;
     return;

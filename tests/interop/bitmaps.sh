@@ -10,7 +10,7 @@ xread=$(realpath "$3") model=$here/luma_model.py
 python=/usr/bin/python3 # Debian's, which has Pillow
 magick=/usr/bin/convert
 # $tool, check, has, and a scratch folder to work in.
-. "$here/../tool_checks.sh" "$1" "$2"
+. "$here/../tool_checks.sh" "$1" "$2" || exit 1
 for p in pamtopnm pamtopam pnmtoplainpnm pnminvert pamtopng pgmramp pamthreshold pbmnoise pbmtoxbm cc "$magick"; do
   command -v "$p" >/dev/null || { echo "missing program: $p"; exit 1; }
 done
@@ -66,6 +66,33 @@ for method in floyd-steinberg atkinson ordered; do
     "$tool" convert --dither "$method" "$input" plain.pbm
     "$tool" convert --dither "$method" "adam7-$input" adam7.pbm
     check "interlaced $input --dither $method: as its plain copy" cmp -s plain.pbm adam7.pbm
+  done
+done
+
+# --- memory follows the data, not the header ------------------------------------
+# Files that claim a huge image and hold a few bytes: each fails as cut
+# short, having taken no more memory than a row of bits (250 MB for the
+# netpbm width; PNG's decoder holds rows of its own). Each runs with its
+# address space capped at 2 GB, so that a tool that takes what the header
+# claims fails here rather than taking the machine's memory.
+printf 'P7\nWIDTH 2000000000\nHEIGHT 1\nDEPTH 4\nMAXVAL 65535\nTUPLTYPE RGB_ALPHA\nENDHDR\n' > wide.pam
+"$python" - <<'PY'
+import struct, zlib
+def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))
+def png(w, h, depth, kind, interlace, extra=b''):
+    head = struct.pack('>IIBBBBB', w, h, depth, kind, 0, 0, interlace)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', head) + extra +
+            chunk(b'IDAT', zlib.compress(b'\0' * 10)) + chunk(b'IEND', b''))
+open('wide-palette.png', 'wb').write(png(1 << 24, 1, 8, 3, 0, chunk(b'PLTE', bytes(6))))
+open('big-adam7.png', 'wb').write(png(8000, 8000, 16, 6, 1))
+PY
+for case in "wide.pam 300000" "wide-palette.png 60000" "big-adam7.png 20000"; do
+  read -r input limit <<<"$case"
+  for method in none floyd-steinberg atkinson; do
+    (ulimit -v 2000000 && /usr/bin/time -f %M -o rss.txt "$tool" convert --dither "$method" "$input" out.pbm 2>err.txt)
+    check "$input --dither $method: fails as cut short" has err.txt "ERR_BAD_DATA"
+    rss=$(tail -n 1 rss.txt) # after time's note of the exit status
+    check "$input --dither $method: under $limit KB ($rss KB)" test "$rss" -lt "$limit"
   done
 done
 
