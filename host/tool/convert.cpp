@@ -6,18 +6,42 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
+#include "host/tool/identifier.h"
+#include "host/tool/kernel_stream.h"
 #include "host/tool/platform.h"
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
 #include "host/tool/workspace.h"
 #include "host/tool/xbm_filter.h"
+#include "host/tool/xbm_spacing.h"
 
 namespace {
 
-// The name XBM is saved under for standard output, without --name: the
-// identifiers are image_width, image_height and image_bits.
-const char kStandardOutputName[] = "image";
+// The name XBM is saved under, which its identifiers come from: --name,
+// else OUT's file name made a C identifier, else (standard output) image,
+// for image_width, image_height and image_bits.
+std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
+  if (!o.name.empty())
+    return o.name;
+  if (target.placement() == SafeTarget::Placement::StandardOutput ||
+      target.placement() == SafeTarget::Placement::Descriptor)
+    return kEmptyIdentifier;
+  const std::string &file = target.fileName();
+  char identifier[kMaxIdentifierLength + 1];
+  identifierFromFileName(file.data(), file.size(), identifier);
+  return identifier;
+}
+
+// The filter's text in the folder's `file`, copied into its new file `to`
+// with the spacing other readers take.
+void respace(const platform::Folder &folder, const std::string &file,
+             const std::string &to, const std::string &shown) {
+  KernelInput in(folder, file, shown);
+  KernelOutput out(folder, to, KernelOutput::kMustBeNew, shown);
+  CompatibleSpacing spaced(out);
+  copyStream(in, spaced);
+}
 
 Format chooseOutput(const ConvertOptions &o) {
   const bool toStdout = o.out == "-";
@@ -30,6 +54,9 @@ Format chooseOutput(const ConvertOptions &o) {
   if (!o.name.empty() && out != Format::Xbm)
     throw UsageError("convert: --name is for XBM output (the name its "
                      "identifier comes from)");
+  if (o.compatible && out != Format::Xbm)
+    throw UsageError("convert: --compatible is for XBM output (its text's "
+                     "spacing)");
   if (!kHavePng && (out == Format::Png || o.from == Format::Png))
     throw UsageError("convert: " + (o.from == Format::Png ? o.in : o.out) +
                      ": PNG is not supported by this build of xbm (it was "
@@ -60,12 +87,7 @@ void convertImage(const ConvertOptions &o) {
   // The file made in the temporary folder: XBM under the name its
   // identifier comes from, anything else under the target's own name.
   const std::string made =
-      outFormat != Format::Xbm ? target.fileName()
-      : !o.name.empty()        ? o.name
-      : target.placement() == SafeTarget::Placement::StandardOutput ||
-              target.placement() == SafeTarget::Placement::Descriptor
-          ? std::string(kStandardOutputName)
-          : target.fileName();
+      outFormat != Format::Xbm ? target.fileName() : xbmName(o, target);
   // Made when first needed, so that a stream needs none.
   std::unique_ptr<Workspace> workspace;
   auto space = [&]() -> Workspace & {
@@ -75,10 +97,13 @@ void convertImage(const ConvertOptions &o) {
     return *workspace;
   };
 
-  std::unique_ptr<RowSource> source = openInput(in, o.from, [&] {
-    Workspace &w = space();
-    return ScratchFile{&w.folder(), w.file(scratchName("input", made))};
-  });
+  std::unique_ptr<RowSource> source = openInput(
+      in, o.from,
+      [&] {
+        Workspace &w = space();
+        return ScratchFile{&w.folder(), w.file(scratchName("input", made))};
+      },
+      o.bits);
   const ImageSize size = source->size();
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
@@ -119,7 +144,13 @@ void convertImage(const ConvertOptions &o) {
         FolderChange inside(space().folder(), out);
         saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
-      target.commit(space(), file);
+      if (o.compatible) {
+        const std::string spaced = space().file(scratchName("spaced", made));
+        respace(space().folder(), file, spaced, out);
+        target.commit(space(), spaced);
+      } else {
+        target.commit(space(), file);
+      }
     } else if (target.streams()) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
       std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);

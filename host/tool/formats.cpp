@@ -88,7 +88,8 @@ bool needsCopy(const std::string &in) {
 
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
-          const std::function<ScratchFile()> &spoolFile) {
+          const std::function<ScratchFile()> &spoolFile,
+          const BitmapSettings &settings) {
   KernelInput input = openInputFile(in);
   Format format = from;
   if (format == Format::Unknown) {
@@ -96,10 +97,12 @@ openInput(const std::string &in, Format from,
     format = formatOfContent(head, input.peek(head, sizeof head));
   }
   if (format == Format::Pbm)
-    return std::unique_ptr<RowSource>(new PbmSource(std::move(input)));
+    return std::unique_ptr<RowSource>(
+        new PbmSource(std::move(input), settings));
   if (format == Format::Png) {
 #ifdef XBM_HAVE_PNG
-    return std::unique_ptr<RowSource>(new PngSource(std::move(input)));
+    return std::unique_ptr<RowSource>(
+        new PngSource(std::move(input), settings));
 #else
     throw UsageError("convert: " + in +
                      ": PNG is not supported by this build of xbm (it was "
@@ -114,9 +117,10 @@ openInput(const std::string &in, Format from,
   }
   try {
     return std::unique_ptr<RowSource>(
-        copy.folder == nullptr
-            ? new XbmSource(XbmFilter::get(), in)
-            : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
+        copy.folder == nullptr ? new XbmSource(XbmFilter::get(), in,
+                                               std::string(), settings.invert)
+                               : new XbmSource(XbmFilter::get(), copy.name, in,
+                                               settings.invert, copy.folder));
   } catch (const ToolError &e) {
     // A file the filter turned down in its own words, when no format was
     // named: none the tool knows. One it took but found wanting says why.

@@ -4,7 +4,6 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
-#include "host/tool/luminance.h"
 
 namespace {
 
@@ -67,7 +66,8 @@ const TupleType kTupleTypes[] = {
 
 } // namespace
 
-PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
+PbmSource::PbmSource(KernelInput &&in, const BitmapSettings &settings)
+    : in_(std::move(in)), invert_(settings.invert) {
   const int p = in_.next();
   const int kind = in_.next();
   if (p != 'P' || kind < '1' || kind > '7')
@@ -84,6 +84,14 @@ PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
          ")");
   rowBytes_ = rowBytes(size_.width);
   checkDataFits();
+  if (kind_ != '1' && kind_ != '4') {
+    PixelLayout layout;
+    layout.maxval = maxval_;
+    layout.colours = colours_;
+    layout.alpha = alpha_;
+    layout.samplesPerPixel = colours_ + (alpha_ ? 1 : 0);
+    bits_.start(in_.path(), size_.width, layout, settings);
+  }
 }
 
 // In a regular file the bytes after the header must hold the rows the
@@ -361,6 +369,8 @@ void PbmSource::readRow(uint8_t *row) {
     if (in_.read(row, rowBytes_) != rowBytes_)
       endsEarly();
     clearPadding(row, size_.width);
+    if (invert_)
+      invertRow(row, size_.width);
     ++rowsRead_;
     return;
   }
@@ -388,6 +398,8 @@ void PbmSource::readRowInto(std::vector<uint8_t> &row) {
   }
   grow(row, rowBytes_ + 1);
   clearPadding(row.data(), size_.width);
+  if (invert_)
+    invertRow(row.data(), size_.width);
   ++rowsRead_;
 }
 
@@ -396,43 +408,48 @@ void PbmSource::readRowInto(std::vector<uint8_t> &row) {
 void PbmSource::readSampleRow(uint8_t *fixed, std::vector<uint8_t> *growing) {
   uint8_t *row = growing != nullptr ? growing->data() : fixed;
   size_t room = growing != nullptr ? growing->size() : rowBytes_;
-  if (room > 0)
-    memset(row, 0, room);
-  uint32_t s[4] = {0, 0, 0, maxval_};
-  for (int32_t x = 0; x < size_.width; ++x) {
-    bool black;
-    if (kind_ == '1') {
+  if (kind_ == '1') {
+    if (room > 0)
+      memset(row, 0, room);
+    for (int32_t x = 0; x < size_.width; ++x) {
       const int c = skipSpace();
       if (c == -1)
         endsEarly();
       if (c != '0' && c != '1')
         failData("data holds a byte other than 0, 1 or white space");
-      black = c == '1';
-    } else {
+      const size_t at = static_cast<size_t>(x) / 8;
+      if (at >= room) {
+        grow(*growing, at + 1);
+        row = growing->data();
+        room = growing->size();
+      }
+      if (c == '1')
+        row[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+  } else {
+    // Each pixel's colour and opacity samples (kept as they arrive); planes
+    // past them are read and passed over.
+    const uint32_t kept = colours_ + (alpha_ ? 1 : 0);
+    size_t at = 0;
+    for (int32_t x = 0; x < size_.width; ++x)
       for (uint32_t k = 0; k < depth_; ++k) {
         const uint32_t v = readSample();
-        if (k < colours_)
-          s[k] = v;
-        else if (alpha_ && k == colours_)
-          s[3] = v;
+        if (k < kept)
+          bits_.put(at++, static_cast<uint16_t>(v));
       }
-      black = colours_ == 1 ? isBlackPixel(s[0], s[0], s[0], s[3], maxval_)
-                            : isBlackPixel(s[0], s[1], s[2], s[3], maxval_);
-    }
-    const size_t at = static_cast<size_t>(x) / 8;
-    if (at >= room) {
-      grow(*growing, at + 1);
-      row = growing->data();
-      room = growing->size();
-    }
-    if (black)
-      row[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }
+  // The whole row has arrived: its bits take their full size.
   if (growing != nullptr && room <= rowBytes_) {
     grow(*growing, rowBytes_ + 1);
     row = growing->data();
   }
-  clearPadding(row, size_.width);
+  if (kind_ == '1') {
+    clearPadding(row, size_.width);
+    if (invert_)
+      invertRow(row, size_.width);
+  } else {
+    bits_.rowOfSamples(row);
+  }
   ++rowsRead_;
 }
 

@@ -47,15 +47,15 @@ struct XbmInfo {
 int32_t queryXbm(const XbmFilter &filter, const std::string &path,
                  XbmInfo &info);
 
-// An XBM file, decoded by fltLoad, which pushes every row. Messages name
-// the file `shown` (a copy of standard input is named "-"), or `path`.
-// With `inside`, `path` is a name in that folder, which the filter reads in
-// it. A header whose rows could not be in the file is refused before any
-// row is made.
+// An XBM file, decoded by fltLoad, which pushes every row (every pixel
+// flipped with `invert`). Messages name the file `shown` (a copy of
+// standard input is named "-"), or `path`. With `inside`, `path` is a name
+// in that folder, which the filter reads in it. A header whose rows could
+// not be in the file is refused before any row is made.
 class XbmSource : public RowSource {
 public:
   XbmSource(const XbmFilter &filter, const std::string &path,
-            const std::string &shown = std::string(),
+            const std::string &shown = std::string(), bool invert = false,
             const platform::Folder *inside = nullptr);
   ImageSize size() const override { return size_; }
   bool pulls() const override { return false; }
@@ -68,6 +68,7 @@ private:
   std::string shown_;
   const platform::Folder *inside_;
   ImageSize size_;
+  bool invert_ = false;
 };
 
 // Saves the rows of a pull source with fltSave as the file `name` in the

@@ -18,7 +18,8 @@ for f in include/xbmfilter/filter/host_records.h include/xbmfilter/filter/result
   include/xbmfilter/filter/calling_convention.h include/xbmfilter/filter/exports.h \
   include/xbmfilter/filter/version.h include/xbmfilter/filter/xbmfilter.def \
   include/xbmfilter/kernel/services.h include/xbmfilter/kernel/corvane_kernel.def \
-  lib/pkgconfig/xbmfilter.pc lib/pkgconfig/corvane_kernel.pc bin/xbm; do
+  lib/pkgconfig/xbmfilter.pc lib/pkgconfig/corvane_kernel.pc bin/xbm \
+  share/man/man1/xbm.1; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # Every entry of an installed file's search path is a folder of the prefix,

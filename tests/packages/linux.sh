@@ -48,7 +48,8 @@ example() {
       tail -n 1 | grep -qx "kernel: every file closed, every block freed") ||
       fail "$root: the C host on $f"
     "$root/bin/xbm" convert "$samples/$f" "$root/run/tool/$base.pbm"
-    "$root/bin/xbm" convert "$samples/$f" "$root/run/tool/$base.xbm"
+    # The C host saves under its file name, which the filter makes BASE_xbm.
+    "$root/bin/xbm" convert "$samples/$f" "$root/run/tool/$base.xbm" --name "${base}_xbm"
     cmp -s "$root/run/$base.pbm" "$root/run/tool/$base.pbm" || fail "$root: $f, PBM differs from the tool's"
     cmp -s "$root/run/$base.xbm" "$root/run/tool/$base.xbm" || fail "$root: $f, XBM differs from the tool's"
   done

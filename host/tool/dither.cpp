@@ -1,0 +1,424 @@
+// Grey and colour pixels made into 1-bit rows: see dither.h.
+#include "host/tool/dither.h"
+
+#include <string.h>
+
+#include <type_traits>
+
+const int32_t kLinearLight[257] = {
+    0,     20,    40,    59,    79,    99,    119,   139,   159,   178,   198,
+    218,   240,   263,   286,   312,   338,   365,   394,   424,   456,   489,
+    523,   558,   595,   633,   673,   714,   756,   800,   845,   892,   940,
+    990,   1041,  1094,  1148,  1204,  1262,  1320,  1381,  1443,  1507,  1572,
+    1639,  1707,  1778,  1850,  1923,  1998,  2075,  2154,  2234,  2316,  2400,
+    2485,  2572,  2661,  2752,  2845,  2939,  3035,  3133,  3233,  3334,  3438,
+    3543,  3650,  3759,  3870,  3983,  4097,  4214,  4332,  4452,  4575,  4699,
+    4825,  4953,  5083,  5215,  5349,  5486,  5624,  5764,  5906,  6050,  6196,
+    6344,  6494,  6646,  6801,  6957,  7115,  7276,  7439,  7603,  7770,  7939,
+    8110,  8283,  8459,  8636,  8816,  8997,  9181,  9368,  9556,  9746,  9939,
+    10134, 10331, 10530, 10732, 10936, 11142, 11350, 11561, 11774, 11989, 12206,
+    12426, 12647, 12872, 13098, 13327, 13558, 13792, 14027, 14266, 14506, 14749,
+    14994, 15241, 15491, 15744, 15998, 16255, 16515, 16777, 17041, 17307, 17576,
+    17848, 18122, 18398, 18677, 18958, 19242, 19528, 19817, 20108, 20401, 20697,
+    20996, 21297, 21601, 21907, 22215, 22526, 22840, 23156, 23475, 23796, 24120,
+    24446, 24775, 25107, 25441, 25777, 26116, 26458, 26803, 27150, 27499, 27851,
+    28206, 28564, 28924, 29287, 29652, 30020, 30391, 30764, 31140, 31518, 31900,
+    32284, 32670, 33060, 33452, 33847, 34244, 34644, 35047, 35453, 35861, 36272,
+    36686, 37102, 37522, 37944, 38368, 38796, 39226, 39659, 40095, 40534, 40975,
+    41419, 41866, 42316, 42769, 43224, 43682, 44144, 44607, 45074, 45544, 46016,
+    46491, 46969, 47450, 47934, 48421, 48910, 49403, 49898, 50396, 50897, 51401,
+    51908, 52418, 52931, 53446, 53965, 54486, 55011, 55538, 56068, 56601, 57138,
+    57677, 58219, 58764, 59312, 59862, 60416, 60973, 61533, 62096, 62662, 63231,
+    63802, 64377, 64955, 65536,
+};
+
+namespace {
+
+constexpr int32_t kWhite = 65536; // linear light and 16-bit luminance
+constexpr int32_t kHalf = kWhite / 2;
+
+// 16-bit luminance from luminanceOver(): over x scale16 >> 46, rounded,
+// with scale16 = round(2^62 / white). Products stay below 2^63: over is
+// at most white (samples count as maxval at most), and white x scale16 is
+// 2^62 within white / 2.
+constexpr int kScaleShift = 46;
+constexpr uint64_t kScaleRound = uint64_t(1) << (kScaleShift - 1);
+
+// An 8 x 8 Bayer matrix: each of 0 to 63 once, every 2 x 2, 4 x 4 and 8 x 8
+// block as even as its size allows.
+constexpr uint8_t kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+
+// The linear light below which a pixel at matrix value k is black: the
+// middle of the k-th of 64 equal steps, so that a grey lights the share
+// of the dots its light calls for.
+constexpr int32_t orderedThreshold(uint8_t k) {
+  return (2 * int32_t(k) + 1) * (kWhite / 128);
+}
+
+// Rows of error, each with room for the shares that fall outside the image
+// on either side.
+constexpr size_t kFloydMargin = 1;
+constexpr size_t kAtkinsonMargin = 2;
+
+inline uint32_t clampSample(uint32_t s, uint32_t maxval) {
+  return s < maxval ? s : maxval;
+}
+
+// The luminance over white of one pixel, for each layout: grey or RGB,
+// with or without alpha.
+template <bool Rgb, bool Alpha> struct PixelLuminance {
+  uint32_t maxval;
+  uint32_t step; // samples per pixel
+  template <typename Sample>
+  uint64_t operator()(const Sample *samples, int32_t x) const {
+    const Sample *p = samples + static_cast<size_t>(x) * step;
+    const uint32_t m = maxval;
+    const uint32_t r = clampSample(p[0], m);
+    const uint32_t g = Rgb ? clampSample(p[1], m) : r;
+    const uint32_t b = Rgb ? clampSample(p[2], m) : r;
+    if (!Alpha)
+      return (299u * uint64_t(r) + 587u * uint64_t(g) + 114u * b) * m;
+    const uint32_t a = clampSample(p[Rgb ? 3 : 1], m);
+    return luminanceOver(r, g, b, a, m);
+  }
+};
+
+// A row's bits from `black(x)`, called for x = 0 to width - 1, and stored
+// a byte at a time (a read and write of memory per pixel would chain each
+// pixel to the one before); eight pixels to a byte in a loop of its own,
+// which the compiler unrolls.
+template <typename Black>
+inline void bitsForward(uint8_t *bits, int32_t width, Black &&black) {
+  const int32_t whole = width / 8;
+  for (int32_t i = 0; i < whole; ++i) {
+    uint32_t byte = 0;
+    for (int32_t k = 0; k < 8; ++k)
+      byte |= static_cast<uint32_t>(black(8 * i + k)) << (7 - k);
+    bits[i] = static_cast<uint8_t>(byte);
+  }
+  if (width % 8 != 0) {
+    uint32_t byte = 0;
+    for (int32_t k = 0; k < width % 8; ++k)
+      byte |= static_cast<uint32_t>(black(8 * whole + k)) << (7 - k);
+    bits[whole] = static_cast<uint8_t>(byte);
+  }
+}
+
+// The same from x = width - 1 down to 0.
+template <typename Black>
+inline void bitsBackward(uint8_t *bits, int32_t width, Black &&black) {
+  const int32_t whole = width / 8;
+  if (width % 8 != 0) {
+    uint32_t byte = 0;
+    for (int32_t k = width % 8 - 1; k >= 0; --k)
+      byte |= static_cast<uint32_t>(black(8 * whole + k)) << (7 - k);
+    bits[whole] = static_cast<uint8_t>(byte);
+  }
+  for (int32_t i = whole - 1; i >= 0; --i) {
+    uint32_t byte = 0;
+    for (int32_t k = 7; k >= 0; --k)
+      byte |= static_cast<uint32_t>(black(8 * i + k)) << (7 - k);
+    bits[i] = static_cast<uint8_t>(byte);
+  }
+}
+
+// floor(e x Weight / 2^Shift), in unsigned arithmetic: exact and the same
+// everywhere (before C++20 a shift of a negative number is the compiler's
+// choice), and shorter than a rounding division. Errors stay far inside
+// +-2^23: each is a pixel's light and a share of its neighbours' errors.
+constexpr uint32_t kShareBias = uint32_t(1) << 23; // a multiple of 2^Shift
+// The share before the bias's part of it is taken off, and that part.
+template <uint32_t Weight, int Shift> inline int32_t biasedShare(int32_t e) {
+  return static_cast<int32_t>(
+      ((static_cast<uint32_t>(e) + kShareBias) * Weight) >> Shift);
+}
+template <uint32_t Weight, int Shift>
+constexpr int32_t kBiasShare = static_cast<int32_t>((kShareBias * Weight) >>
+                                                    Shift);
+template <uint32_t Weight, int Shift> inline int32_t share(int32_t e) {
+  return biasedShare<Weight, Shift>(e) - kBiasShare<Weight, Shift>;
+}
+
+// Error diffusion's choice for linear light `v` (a pixel's own and the
+// error it received): black below `below`. Sets `error` to what is left
+// to spread.
+inline bool quantize(int32_t v, int32_t below, int32_t &error) {
+  // A mask, not a branch: the choice follows the picture, which no branch
+  // predictor foresees.
+  const int32_t white = -static_cast<int32_t>(v >= below);
+  error = v - (white & kWhite);
+  return white == 0;
+}
+
+} // namespace
+
+int32_t linearLight(uint32_t luminance16) {
+  const uint32_t i = luminance16 >> 8;
+  if (i >= 256)
+    return kWhite;
+  const int32_t f = static_cast<int32_t>(luminance16 & 255);
+  const int32_t low = kLinearLight[i];
+  return low + (((kLinearLight[i + 1] - low) * f + 128) >> 8);
+}
+
+void invertRow(uint8_t *row, int32_t width) {
+  if (width <= 0)
+    return;
+  const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t i = 0; i < bytes; ++i)
+    row[i] = static_cast<uint8_t>(~row[i]);
+  const int spare = (8 - width % 8) % 8;
+  row[bytes - 1] = static_cast<uint8_t>(row[bytes - 1] & (0xFFu << spare));
+}
+
+size_t Bitmapper::workSize(int32_t width, DitherMethod method) {
+  if (width < 0)
+    width = 0;
+  // Rows of error, and one of linear light with two elements on either
+  // side (Floyd-Steinberg leaves each pixel's error there).
+  size_t rows = 0, margin = 0;
+  if (method == DitherMethod::FloydSteinberg) {
+    rows = 2;
+    margin = kFloydMargin;
+  } else if (method == DitherMethod::Atkinson) {
+    rows = 3;
+    margin = kAtkinsonMargin;
+  } else if (method != DitherMethod::Ordered) {
+    return 0;
+  }
+  // Counted so that the bytes of the elements fit a size_t as well.
+  const size_t limit = SIZE_MAX / sizeof(int32_t) / (rows + 1) - 2 * margin;
+  if (static_cast<uint64_t>(width) > limit)
+    return SIZE_MAX;
+  return rows * (static_cast<size_t>(width) + 2 * margin) +
+         static_cast<size_t>(width) + 4;
+}
+
+bool Bitmapper::start(int32_t width, const PixelLayout &layout,
+                      const BitmapSettings &settings, int32_t *work,
+                      size_t workCount) {
+  width_ = 0;
+  const bool valid =
+      width >= 1 && layout.maxval >= 1 && layout.maxval <= 65535 &&
+      (layout.colours == 1 || layout.colours == 3) &&
+      layout.samplesPerPixel >= layout.colours + (layout.alpha ? 1 : 0) &&
+      settings.threshold <= kThresholdFull &&
+      (settings.method == DitherMethod::None ||
+       settings.method == DitherMethod::FloydSteinberg ||
+       settings.method == DitherMethod::Atkinson ||
+       settings.method == DitherMethod::Ordered);
+  if (!valid)
+    return false;
+  const size_t needed = workSize(width, settings.method);
+  if (needed == SIZE_MAX || workCount < needed ||
+      (needed > 0 && work == nullptr))
+    return false;
+  const uint64_t m = layout.maxval;
+  width_ = width;
+  layout_ = layout;
+  settings_ = settings;
+  white_ = 1000u * m * m;
+  scale16_ = ((uint64_t(1) << 62) + white_ / 2) / white_;
+  thresholdAt_ = uint64_t(settings.threshold) * white_;
+  const size_t lightRow = settings.method == DitherMethod::None
+                              ? 0
+                              : static_cast<size_t>(width) + 4;
+  light_ = work + 2;
+  errors_ = work + lightRow;
+  stride_ =
+      (needed - lightRow) / (settings.method == DitherMethod::Atkinson ? 3 : 2);
+  if (needed > 0)
+    memset(work, 0, needed * sizeof(int32_t));
+  // Grey of at most 8 bits: each sample's light and threshold looked up.
+  greyTable_ = layout.colours == 1 && !layout.alpha && layout.maxval <= 255;
+  if (greyTable_)
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t g = v < layout.maxval ? v : layout.maxval;
+      const uint64_t over = 1000u * uint64_t(g) * m;
+      greyLight_[v] = lightOf(over);
+      greyBlack_[v] = over == 0 || over * kThresholdFull < thresholdAt_;
+    }
+  rowsDone_ = 0;
+  return true;
+}
+
+int32_t Bitmapper::lightOf(uint64_t over) const {
+  const uint64_t y16 = (over * scale16_ + kScaleRound) >> kScaleShift;
+  return linearLight(y16 > uint64_t(kWhite) ? uint32_t(kWhite)
+                                            : static_cast<uint32_t>(y16));
+}
+
+void Bitmapper::row(const uint8_t *samples, uint8_t *bits) {
+  convert(samples, bits);
+}
+
+void Bitmapper::row(const uint16_t *samples, uint8_t *bits) {
+  convert(samples, bits);
+}
+
+template <typename Sample>
+void Bitmapper::convert(const Sample *samples, uint8_t *bits) {
+  if (width_ < 1)
+    return;
+  const uint32_t m = layout_.maxval, step = layout_.samplesPerPixel;
+  const bool rgb = layout_.colours == 3;
+  if (greyTable_)
+    convertGrey(samples, bits);
+  else if (rgb && layout_.alpha)
+    convertWith(samples, bits, PixelLuminance<true, true>{m, step});
+  else if (rgb)
+    convertWith(samples, bits, PixelLuminance<true, false>{m, step});
+  else if (layout_.alpha)
+    convertWith(samples, bits, PixelLuminance<false, true>{m, step});
+  else
+    convertWith(samples, bits, PixelLuminance<false, false>{m, step});
+  if (settings_.invert)
+    invertRow(bits, width_);
+  ++rowsDone_;
+}
+
+template <typename Sample>
+void Bitmapper::convertGrey(const Sample *samples, uint8_t *bits) {
+  const int32_t w = width_;
+  const size_t step = layout_.samplesPerPixel;
+  auto grey = [&](int32_t x) {
+    const uint32_t v = samples[static_cast<size_t>(x) * step];
+    return v < 255 ? v : 255;
+  };
+  if (settings_.method == DitherMethod::None) {
+    bitsForward(bits, w, [&](int32_t x) { return greyBlack_[grey(x)]; });
+    return;
+  }
+  for (int32_t x = 0; x < w; ++x)
+    light_[x] = greyLight_[grey(x)];
+  dither(bits);
+}
+
+template <typename Sample, typename Pixel>
+void Bitmapper::convertWith(const Sample *samples, uint8_t *bits,
+                            const Pixel &pixel) {
+  const int32_t w = width_;
+  if (settings_.method == DitherMethod::None) {
+    const uint64_t at = thresholdAt_;
+    bitsForward(bits, w, [&](int32_t x) {
+      const uint64_t over = pixel(samples, x);
+      return over == 0 || over * kThresholdFull < at;
+    });
+    return;
+  }
+  for (int32_t x = 0; x < w; ++x)
+    light_[x] = lightOf(pixel(samples, x));
+  dither(bits);
+}
+
+// The row's linear light (light_) made bits by the dither.
+void Bitmapper::dither(uint8_t *bits) {
+  const int32_t w = width_;
+  int32_t *light = light_;
+  switch (settings_.method) {
+  case DitherMethod::None:
+    break;
+  case DitherMethod::Ordered: {
+    const uint8_t *matrix = kBayer[rowsDone_ & 7];
+    bitsForward(bits, w, [&](int32_t x) {
+      return light[x] < orderedThreshold(matrix[x & 7]);
+    });
+    break;
+  }
+  case DitherMethod::FloydSteinberg: {
+    // Errors into this row and the next, at x + 1.
+    //
+    // Pixel by pixel, only the error ahead counts: pixel x's value is
+    // v = in + floor(7 e / 16), `in` its light and the error from the row
+    // above, e the error of the pixel before. With y = 16 in + 7 e,
+    // v = floor(y / 16), and v < half exactly when y < 16 half. y is kept
+    // with the bias 16 kShareBias, so that floor(y / 16) is a shift of an
+    // unsigned number; the next y comes from it in a multiply and an add,
+    // whether the pixel is black only choosing the constant added. Each
+    // pixel's error is left in its element of the light row, and the next
+    // row's errors are made of them afterwards in a loop of their own.
+    const int32_t *here =
+        errors_ + kFloydMargin + stride_ * static_cast<size_t>(rowsDone_ & 1);
+    int32_t *below =
+        errors_ + kFloydMargin + stride_ * static_cast<size_t>(~rowsDone_ & 1);
+    constexpr uint32_t kBias16 = 16 * kShareBias;
+    constexpr uint32_t kBlackBelow = kBias16 + 16 * uint32_t(kHalf);
+    // 7 (q - kShareBias), less 7 q, modulo 2^32: the error term of the
+    // next y after a black pixel; a white one takes 7 white more off.
+    constexpr uint32_t kAfterBlack = 0u - 7 * kShareBias;
+    uint32_t *y16 = reinterpret_cast<uint32_t *>(light);
+    for (int32_t x = 0; x < w; ++x)
+      y16[x] = 16 * static_cast<uint32_t>(light[x] + here[x]) + kBias16;
+    int32_t *error = light;
+    uint32_t carry = 0; // 7 e of the pixel before
+    // Pixel x. Black or white picks a mask, not a branch: the choice
+    // follows the picture, which no branch predictor foresees.
+    auto pixel = [&](int32_t x) {
+      const uint32_t biased = y16[x] + carry;
+      const uint32_t q = biased >> 4;
+      const uint32_t white = (biased - kBlackBelow) >> 31 ? 0u : ~0u;
+      carry = 7 * q + kAfterBlack - (white & (7 * uint32_t(kWhite)));
+      error[x] = static_cast<int32_t>(q - kShareBias - (white & kWhite));
+      return white == 0;
+    };
+    error[-2] = error[-1] = error[w] = error[w + 1] = 0;
+    // The next row: 3/16 of the error of the pixel after (in the row's
+    // direction), 5/16 of its own and the rest of 16/16 of the one before.
+    auto rest = [](int32_t e) {
+      return e - share<7, 4>(e) - share<3, 4>(e) - share<5, 4>(e);
+    };
+    if ((rowsDone_ & 1) == 0) {
+      bitsForward(bits, w, pixel);
+      for (int32_t x = -1; x <= w; ++x)
+        below[x] = share<3, 4>(error[x + 1]) + share<5, 4>(error[x]) +
+                   rest(error[x - 1]);
+    } else {
+      bitsBackward(bits, w, pixel);
+      for (int32_t x = -1; x <= w; ++x)
+        below[x] = share<3, 4>(error[x - 1]) + share<5, 4>(error[x]) +
+                   rest(error[x + 1]);
+    }
+    break;
+  }
+  case DitherMethod::Atkinson: {
+    // Errors into this row and the two below, at x + 2. Left to right on
+    // every row: on the test pictures it comes out a little closer than
+    // alternate directions. The quarter of each error that is dropped
+    // pushes tones away from the point where black and white are decided,
+    // towards black below it and white above; deciding at the light of the
+    // coded middle grey, as Atkinson's own dither on coded values does,
+    // centres that push on the middle of the scale (deciding at half the
+    // light would sink every grey below coded 188).
+    const size_t r = static_cast<size_t>(rowsDone_ % 3);
+    const int32_t *here = errors_ + kAtkinsonMargin + stride_ * r;
+    int32_t *below = errors_ + kAtkinsonMargin + stride_ * ((r + 1) % 3);
+    int32_t *twoBelow = errors_ + kAtkinsonMargin + stride_ * ((r + 2) % 3);
+    const int32_t middle = kLinearLight[128];
+    for (int32_t x = 0; x < w; ++x)
+      light[x] += here[x];
+    // Shares for the two pixels ahead, and for the row below at x - 1 and
+    // x, waiting for their last share.
+    int32_t ahead = 0, twoAhead = 0, later = 0, last = 0;
+    twoBelow[-2] = twoBelow[-1] = twoBelow[w] = twoBelow[w + 1] = 0;
+    bitsForward(bits, w, [&](int32_t x) {
+      int32_t e;
+      const bool black = quantize(light[x] + ahead, middle, e);
+      const int32_t eighth = share<1, 3>(e);
+      ahead = twoAhead + eighth;
+      twoAhead = eighth;
+      below[x - 1] += later + eighth;
+      later = last + eighth;
+      last = eighth;
+      twoBelow[x] = eighth;
+      return black;
+    });
+    below[w - 1] += later;
+    below[w] += last;
+    break;
+  }
+  }
+}
