@@ -4,7 +4,8 @@
 //
 //   bench_filter [--benchmark_filter=...]    (files in $XBM_BENCH_DIR or /tmp)
 //   bench_filter_memory [...]                the same over the in-memory
-//                                            kernel (bench/memory_kernel.h):
+//                                            kernel
+//                                            (host/kernel/memory_kernel.h):
 //                                            the filter's cost alone
 #include <stdlib.h>
 #include <string.h>
@@ -21,7 +22,7 @@
 #include "filter/result_codes.h"
 #include "host/kernel/corvane_kernel.h"
 #if defined(XBM_BENCH_MEMORY_KERNEL)
-#include "bench/memory_kernel.h"
+#include "host/kernel/memory_kernel.h"
 #endif
 
 using namespace host_records;

@@ -1,5 +1,5 @@
-// The in-memory kernel of bench/memory_kernel.h.
-#include "bench/memory_kernel.h"
+// The in-memory kernel of host/kernel/memory_kernel.h.
+#include "host/kernel/memory_kernel.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -44,6 +44,24 @@ int64_t memoryFileSize(const std::string &name) {
   const auto it = gFiles.find(name);
   return it == gFiles.end() ? -1
                             : static_cast<int64_t>(it->second->bytes.size());
+}
+
+const unsigned char *memoryFileBytes(const std::string &name, size_t &size) {
+  const auto it = gFiles.find(name);
+  if (it == gFiles.end()) {
+    size = 0;
+    return nullptr;
+  }
+  size = it->second->bytes.size();
+  return it->second->bytes.data();
+}
+
+void memoryFilePut(const std::string &name, const void *bytes, size_t size) {
+  // A new array: handles still open on the old file keep theirs.
+  auto file = std::make_shared<MemoryFile>();
+  const unsigned char *from = static_cast<const unsigned char *>(bytes);
+  file->bytes.assign(from, from + size);
+  gFiles[name] = std::move(file);
 }
 
 void memoryFileRemove(const std::string &name) {

@@ -1,0 +1,518 @@
+// The converter page. The picture is decoded by the browser (PNG, JPEG, GIF,
+// WebP, BMP, SVG) or by the module (XBM through the filter, netpbm through
+// the xbm tool's reader); the browser scales it when a size is asked for;
+// the module (xbm.js: the filter and the tool's rules as WebAssembly) makes
+// the 1-bit image and the XBM text. Nothing is fetched from the network.
+'use strict';
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const el = {
+    file: $('file'), sourceInfo: $('source-info'), message: $('message'),
+    threshold: $('threshold'), thresholdValue: $('threshold-value'),
+    method: $('method'), invert: $('invert'), size: $('size'),
+    customSize: $('custom-size'), width: $('width'), height: $('height'),
+    fit: $('fit'), name: $('name'), identifier: $('identifier'),
+    spacing: $('spacing'), zoom: $('zoom'), grid: $('grid'),
+    resultInfo: $('result-info'), preview: $('preview'),
+    gridOverlay: $('grid-overlay'), copy: $('copy'), copyInfo: $('copy-info'),
+    downloadXbm: $('download-xbm'), downloadPng: $('download-png'),
+    xbm: $('xbm'), xbmInfo: $('xbm-info'), dropHint: $('drop-hint'),
+  };
+
+  // Codes of the module's results (filter/result_codes.h).
+  const RESULT_OK = 1;
+  const READ_OTHER = 0;
+  // The text area shows this much of a long text; copy and download take
+  // all of it.
+  const SHOWN_CHARACTERS = 200000;
+  const ZOOMS = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32];
+  const MIN_GRID_ZOOM = 4;
+
+  // What the page holds: the picture as the browser can draw it, and the
+  // last result.
+  const state = {
+    module: null,
+    picture: null, // { image, width, height, fileName, kind }
+    result: null,  // { width, height, bits, text, identifier }
+    zoomChosen: false,
+    generation: 0,     // results so far (the tests wait on it)
+    convertMs: null,   // the last conversion, from the picture to the text
+    openMs: null,      // the last file, from its bytes to its first result
+  };
+  window.xbmPage = {
+    state,
+    ready: null,
+    text: () => (state.result ? state.result.text : ''),
+  };
+
+  function setState(name) {
+    document.documentElement.dataset.state = name;
+  }
+
+  function say(sentence) {
+    el.message.textContent = sentence;
+    el.message.hidden = !sentence;
+  }
+
+  function quoted(name) {
+    return '\u201c' + name + '\u201d';
+  }
+
+  // --- The module ----------------------------------------------------------
+
+  function withString(text, work) {
+    const M = state.module;
+    const size = M.lengthBytesUTF8(text) + 1;
+    const pointer = M._malloc(size);
+    M.stringToUTF8(text, pointer, size);
+    try {
+      return work(pointer);
+    } finally {
+      M._free(pointer);
+    }
+  }
+
+  function withBytes(bytes, work) {
+    const M = state.module;
+    const pointer = M._malloc(Math.max(1, bytes.length));
+    M.HEAPU8.set(bytes, pointer);
+    try {
+      return work(pointer);
+    } finally {
+      M._free(pointer);
+    }
+  }
+
+  function moduleMessage() {
+    return state.module.UTF8ToString(state.module._xbmWebMessage());
+  }
+
+  // The module's 1-bit image, copied out of its memory.
+  function moduleImage() {
+    const M = state.module;
+    const width = M._xbmWebWidth();
+    const height = M._xbmWebHeight();
+    const rowBytes = (width + 7) >> 3;
+    const start = M._xbmWebBits();
+    const bits = M.HEAPU8.slice(start, start + rowBytes * height);
+    return { width, height, rowBytes, bits };
+  }
+
+  // --- Pictures in ---------------------------------------------------------
+
+  // A canvas showing a 1-bit image: 1 is black, opaque.
+  function bitsToCanvas(image, canvas) {
+    canvas.width = image.width;
+    canvas.height = image.height;
+    const ctx = canvas.getContext('2d');
+    const data = ctx.createImageData(image.width, image.height);
+    const pixels = new Uint32Array(data.data.buffer);
+    const black = 0xff000000; // little-endian RGBA: alpha in the top byte
+    const white = 0xffffffff;
+    let p = 0;
+    for (let y = 0; y < image.height; y++) {
+      const row = y * image.rowBytes;
+      for (let x = 0; x < image.width; x++)
+        pixels[p++] = (image.bits[row + (x >> 3)] & (0x80 >> (x & 7))) ? black : white;
+    }
+    ctx.putImageData(data, 0, 0);
+    return canvas;
+  }
+
+  async function decodeInBrowser(file) {
+    const options = { colorSpaceConversion: 'none', premultiplyAlpha: 'none' };
+    try {
+      return await createImageBitmap(file, options);
+    } catch (firstError) {
+      // SVG, which createImageBitmap does not take from a file: through an
+      // image element.
+      const url = URL.createObjectURL(file);
+      try {
+        const img = new Image();
+        img.src = url;
+        await img.decode();
+        if (!img.naturalWidth || !img.naturalHeight)
+          return null;
+        return await createImageBitmap(img, options);
+      } catch (secondError) {
+        return null;
+      } finally {
+        URL.revokeObjectURL(url);
+      }
+    }
+  }
+
+  const KINDS = { 2: 'XBM, read by the filter', 3: 'netpbm, read by the xbm tool\u2019s reader' };
+
+  async function openFile(file) {
+    setState('busy');
+    say('');
+    const started = performance.now();
+    try {
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const kind = withBytes(bytes, (p) =>
+        withString(file.name, (n) => state.module._xbmWebReadFile(p, bytes.length, n)));
+      let picture;
+      if (kind < 0) {
+        fail('The file ' + quoted(file.name) + ' could not be read: ' + moduleMessage() + '.');
+        return;
+      }
+      if (kind !== READ_OTHER) {
+        const image = moduleImage();
+        picture = {
+          image: bitsToCanvas(image, document.createElement('canvas')),
+          width: image.width, height: image.height, fileName: file.name, kind: KINDS[kind],
+        };
+      } else {
+        const bitmap = await decodeInBrowser(file);
+        if (!bitmap) {
+          fail('The file ' + quoted(file.name) + ' is not a picture this page can read ' +
+               '(PNG, JPEG, GIF, WebP, BMP, SVG, XBM or netpbm).');
+          return;
+        }
+        if (state.module._xbmWebCheckSize(bitmap.width, bitmap.height) !== RESULT_OK) {
+          bitmap.close();
+          fail('The file ' + quoted(file.name) + ' is too large: ' + moduleMessage() + '.');
+          return;
+        }
+        picture = {
+          image: bitmap, width: bitmap.width, height: bitmap.height,
+          fileName: file.name, kind: (file.type || 'picture') + ', decoded by the browser',
+        };
+      }
+      if (state.picture && state.picture.image.close)
+        state.picture.image.close();
+      state.picture = picture;
+      state.zoomChosen = false;
+      el.name.value = file.name.replace(/\.[^.]*$/, '') || 'image';
+      el.sourceInfo.textContent = file.name + ': ' + picture.width + ' x ' + picture.height +
+        ' pixels (' + picture.kind + ')';
+      convert();
+      state.openMs = performance.now() - started;
+    } catch (error) {
+      fail('The file ' + quoted(file.name) + ' could not be read: ' + error.message + '.');
+    }
+  }
+
+  function fail(sentence) {
+    say(sentence);
+    state.generation++;
+    setState('error');
+  }
+
+  // --- Conversion ----------------------------------------------------------
+
+  function targetSize() {
+    const choice = el.size.value;
+    if (choice === 'own')
+      return [state.picture.width, state.picture.height];
+    if (choice === 'custom')
+      return [Math.floor(Number(el.width.value)), Math.floor(Number(el.height.value))];
+    return choice.split('x').map(Number);
+  }
+
+  // The picture drawn at width x height on a canvas the page reads back.
+  const work = document.createElement('canvas');
+  function drawPicture(width, height) {
+    work.width = width;
+    work.height = height;
+    const ctx = work.getContext('2d', { willReadFrequently: true });
+    ctx.clearRect(0, 0, width, height);
+    ctx.imageSmoothingEnabled = true;
+    ctx.imageSmoothingQuality = 'high';
+    const p = state.picture;
+    if (width === p.width && height === p.height) {
+      ctx.drawImage(p.image, 0, 0);
+    } else if (el.fit.value === 'stretch') {
+      ctx.drawImage(p.image, 0, 0, width, height);
+    } else {
+      // Kept in proportion and centred; the margins stay transparent, which
+      // the conversion takes as white.
+      const scale = Math.min(width / p.width, height / p.height);
+      const w = Math.max(1, Math.round(p.width * scale));
+      const h = Math.max(1, Math.round(p.height * scale));
+      ctx.drawImage(p.image, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
+    }
+    return ctx;
+  }
+
+  function convert() {
+    if (!state.picture || !state.module)
+      return;
+    const M = state.module;
+    const started = performance.now();
+    setState('busy');
+    say('');
+    const [width, height] = targetSize();
+    if (!(width >= 1 && height >= 1) || M._xbmWebCheckSize(width, height) !== RESULT_OK) {
+      fail('The size ' + width + ' x ' + height + ' cannot be made: ' +
+           (width >= 1 && height >= 1 ? moduleMessage() : 'both sides need at least one pixel') + '.');
+      return;
+    }
+    const ctx = drawPicture(width, height);
+    const begun = withString(el.method.value, (method) =>
+      M._xbmWebConvertBegin(width, height, Number(el.threshold.value), method,
+                            el.invert.checked ? 1 : 0));
+    if (begun !== RESULT_OK) {
+      fail('The picture could not be converted: ' + moduleMessage() + '.');
+      return;
+    }
+    // Strips of about 4 MB of pixels at a time.
+    const strip = Math.max(1, Math.min(height, Math.floor((4 << 20) / (width * 4))));
+    const buffer = M._malloc(width * 4 * strip);
+    try {
+      for (let y = 0; y < height; y += strip) {
+        const rows = Math.min(strip, height - y);
+        const data = ctx.getImageData(0, y, width, rows).data;
+        M.HEAPU8.set(data, buffer);
+        if (M._xbmWebConvertRows(buffer, rows) !== RESULT_OK) {
+          fail('The picture could not be converted: ' + moduleMessage() + '.');
+          return;
+        }
+      }
+    } finally {
+      M._free(buffer);
+    }
+    if (M._xbmWebConvertEnd() !== RESULT_OK) {
+      fail('The picture could not be converted: ' + moduleMessage() + '.');
+      return;
+    }
+    state.result = moduleImage();
+    if (!save())
+      return;
+    showPreview();
+    state.convertMs = performance.now() - started;
+    el.resultInfo.textContent = width + ' x ' + height + ' pixels, converted in ' +
+      state.convertMs.toFixed(0) + ' ms';
+    state.generation++;
+    setState('done');
+  }
+
+  // Saves the 1-bit image as XBM under the name field's identifier.
+  function save() {
+    const M = state.module;
+    const name = el.name.value;
+    const size = withString(name, (n) =>
+      M._xbmWebSave(n, el.spacing.value === 'peer' ? 1 : 0));
+    if (size < 0) {
+      fail('The XBM text could not be made: ' + moduleMessage() + '.');
+      return false;
+    }
+    const start = M._xbmWebSaved();
+    const text = new TextDecoder('latin1').decode(M.HEAPU8.subarray(start, start + size));
+    state.result.text = text;
+    state.result.identifier = M.UTF8ToString(M._xbmWebIdentifier());
+    el.identifier.textContent = 'identifiers ' + state.result.identifier + '_width, _height, _bits';
+    el.xbm.value = text.length > SHOWN_CHARACTERS ? text.slice(0, SHOWN_CHARACTERS) : text;
+    el.xbmInfo.textContent = text.length > SHOWN_CHARACTERS
+      ? 'Showing the first ' + SHOWN_CHARACTERS.toLocaleString('en') + ' of ' +
+        text.length.toLocaleString('en') + ' characters; copy and download take all of it.'
+      : text.length.toLocaleString('en') + ' characters.';
+    for (const button of [el.copy, el.downloadXbm, el.downloadPng])
+      button.disabled = false;
+    el.copyInfo.textContent = '';
+    return true;
+  }
+
+  // --- Preview ---------------------------------------------------------------
+
+  function chooseZoom() {
+    const r = state.result;
+    const box = el.preview.parentElement.parentElement;
+    const room = Math.max(64, box.clientWidth - 24);
+    const tall = Math.max(64, window.innerHeight * 0.6);
+    let zoom = 1;
+    for (const z of ZOOMS)
+      if (r.width * z <= room && r.height * z <= tall)
+        zoom = z;
+    el.zoom.value = String(zoom);
+  }
+
+  function showPreview() {
+    const r = state.result;
+    if (!r)
+      return;
+    if (!state.zoomChosen)
+      chooseZoom();
+    bitsToCanvas(r, el.preview);
+    const zoom = Number(el.zoom.value);
+    el.preview.style.width = r.width * zoom + 'px';
+    el.preview.style.height = r.height * zoom + 'px';
+    const grid = el.grid.checked && zoom >= MIN_GRID_ZOOM;
+    el.gridOverlay.style.backgroundImage = grid
+      ? 'linear-gradient(to right, rgba(120,140,160,0.6) 1px, transparent 1px),' +
+        'linear-gradient(to bottom, rgba(120,140,160,0.6) 1px, transparent 1px)'
+      : 'none';
+    el.gridOverlay.style.backgroundSize = zoom + 'px ' + zoom + 'px';
+  }
+
+  // --- Out -------------------------------------------------------------------
+
+  function download(blob, name) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+  }
+
+  const CRC_TABLE = (() => {
+    const table = new Uint32Array(256);
+    for (let n = 0; n < 256; n++) {
+      let c = n;
+      for (let k = 0; k < 8; k++)
+        c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      table[n] = c >>> 0;
+    }
+    return table;
+  })();
+
+  function crc32(bytes) {
+    let c = 0xffffffff;
+    for (let i = 0; i < bytes.length; i++)
+      c = CRC_TABLE[(c ^ bytes[i]) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  }
+
+  function pngChunk(type, data) {
+    const chunk = new Uint8Array(12 + data.length);
+    const view = new DataView(chunk.buffer);
+    view.setUint32(0, data.length);
+    for (let i = 0; i < 4; i++)
+      chunk[4 + i] = type.charCodeAt(i);
+    chunk.set(data, 8);
+    view.setUint32(8 + data.length, crc32(chunk.subarray(4, 8 + data.length)));
+    return chunk;
+  }
+
+  // A 1-bit greyscale PNG of the result (in PNG 0 is black: the bits
+  // inverted), compressed by the browser's own zlib stream.
+  async function pngOf(r) {
+    const raw = new Uint8Array((r.rowBytes + 1) * r.height);
+    for (let y = 0; y < r.height; y++) {
+      const to = y * (r.rowBytes + 1) + 1; // filter byte 0: none
+      for (let i = 0; i < r.rowBytes; i++)
+        raw[to + i] = ~r.bits[y * r.rowBytes + i];
+    }
+    const stream = new Blob([raw]).stream().pipeThrough(new CompressionStream('deflate'));
+    const compressed = new Uint8Array(await new Response(stream).arrayBuffer());
+    const header = new Uint8Array(13);
+    const view = new DataView(header.buffer);
+    view.setUint32(0, r.width);
+    view.setUint32(4, r.height);
+    header.set([1, 0, 0, 0, 0], 8); // bit depth 1, greyscale
+    const signature = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    return new Blob([signature, pngChunk('IHDR', header), pngChunk('IDAT', compressed),
+                     pngChunk('IEND', new Uint8Array(0))], { type: 'image/png' });
+  }
+
+  async function copyText() {
+    const text = state.result.text;
+    try {
+      await navigator.clipboard.writeText(text);
+    } catch (error) {
+      // Where the clipboard interface is not offered (some pages opened
+      // from a file): the older way, through a selected text area.
+      const area = document.createElement('textarea');
+      area.value = text;
+      document.body.appendChild(area);
+      area.select();
+      const done = document.execCommand('copy');
+      area.remove();
+      if (!done) {
+        el.copyInfo.textContent = 'The browser did not allow copying; select the text instead.';
+        return;
+      }
+    }
+    el.copyInfo.textContent = 'Copied ' + text.length.toLocaleString('en') + ' characters.';
+  }
+
+  // --- Wiring ----------------------------------------------------------------
+
+  let pending = false;
+  function convertSoon() {
+    if (pending)
+      return;
+    pending = true;
+    requestAnimationFrame(() => {
+      pending = false;
+      convert();
+    });
+  }
+
+  function init(module) {
+    state.module = module;
+    for (const z of ZOOMS) {
+      const option = document.createElement('option');
+      option.value = String(z);
+      option.textContent = z + ' x';
+      el.zoom.appendChild(option);
+    }
+    el.file.addEventListener('change', () => {
+      if (el.file.files.length)
+        openFile(el.file.files[0]);
+    });
+    el.threshold.addEventListener('input', () => {
+      el.thresholdValue.textContent = el.threshold.value + ' %';
+      convertSoon();
+    });
+    for (const control of [el.method, el.invert, el.fit, el.width, el.height])
+      control.addEventListener('change', convertSoon);
+    el.size.addEventListener('change', () => {
+      el.customSize.hidden = el.size.value !== 'custom';
+      state.zoomChosen = false;
+      convertSoon();
+    });
+    for (const control of [el.name, el.spacing])
+      control.addEventListener(control === el.name ? 'input' : 'change', () => {
+        if (state.result && save()) {
+          state.generation++;
+          setState('done');
+        }
+      });
+    el.zoom.addEventListener('change', () => {
+      state.zoomChosen = true;
+      showPreview();
+    });
+    el.grid.addEventListener('change', showPreview);
+    el.copy.addEventListener('click', copyText);
+    el.downloadXbm.addEventListener('click', () => {
+      download(new Blob([state.result.text], { type: 'text/x-xbitmap' }),
+               state.result.identifier + '.xbm');
+    });
+    el.downloadPng.addEventListener('click', async () => {
+      download(await pngOf(state.result), state.result.identifier + '.png');
+    });
+    // A picture dropped anywhere on the page.
+    let depth = 0;
+    document.addEventListener('dragenter', (e) => {
+      e.preventDefault();
+      depth++;
+      el.dropHint.hidden = false;
+    });
+    document.addEventListener('dragleave', () => {
+      if (--depth <= 0) {
+        depth = 0;
+        el.dropHint.hidden = true;
+      }
+    });
+    document.addEventListener('dragover', (e) => e.preventDefault());
+    document.addEventListener('drop', (e) => {
+      e.preventDefault();
+      depth = 0;
+      el.dropHint.hidden = true;
+      if (e.dataTransfer.files.length)
+        openFile(e.dataTransfer.files[0]);
+    });
+    setState('idle');
+  }
+
+  setState('loading');
+  window.xbmPage.ready = createXbmModule().then(init, (error) => {
+    say('The converter could not start: ' + error.message + '.');
+    setState('error');
+  });
+})();
