@@ -73,15 +73,16 @@
     }
   }
 
-  function withBytes(bytes, work) {
+  // Hands a file's bytes to the module, which reads it if it is XBM or
+  // netpbm: what xbmWebReadFile found, or a negative code.
+  async function readInModule(file) {
     const M = state.module;
-    const pointer = M._malloc(Math.max(1, bytes.length));
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const pointer = M._xbmWebFileBuffer(bytes.length);
+    if (!pointer)
+      return -3; // ERR_NO_MEMORY, with the module's message
     M.HEAPU8.set(bytes, pointer);
-    try {
-      return work(pointer);
-    } finally {
-      M._free(pointer);
-    }
+    return M._xbmWebReadFile();
   }
 
   function moduleMessage() {
@@ -150,9 +151,7 @@
     say('');
     const started = performance.now();
     try {
-      const bytes = new Uint8Array(await file.arrayBuffer());
-      const kind = withBytes(bytes, (p) =>
-        withString(file.name, (n) => state.module._xbmWebReadFile(p, bytes.length, n)));
+      const kind = await readInModule(file);
       let picture;
       if (kind < 0) {
         fail('The file ' + quoted(file.name) + ' could not be read: ' + moduleMessage() + '.');

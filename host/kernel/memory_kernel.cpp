@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kernel/services.h"
@@ -56,12 +57,13 @@ const unsigned char *memoryFileBytes(const std::string &name, size_t &size) {
   return it->second->bytes.data();
 }
 
-void memoryFilePut(const std::string &name, const void *bytes, size_t size) {
+unsigned char *memoryFileCreate(const std::string &name, size_t size) {
   // A new array: handles still open on the old file keep theirs.
   auto file = std::make_shared<MemoryFile>();
-  const unsigned char *from = static_cast<const unsigned char *>(bytes);
-  file->bytes.assign(from, from + size);
+  file->bytes.resize(size);
+  unsigned char *bytes = file->bytes.data();
   gFiles[name] = std::move(file);
+  return bytes;
 }
 
 void memoryFileRemove(const std::string &name) {
@@ -72,12 +74,9 @@ int64_t memoryKernelOpens() {
   return gOpens;
 }
 
-extern "C" {
+namespace {
 
-int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t) {
-  if (name == nullptr)
-    return KERNEL_INVALID_HANDLE;
-  ++gOpens;
+int32_t openFile(const char *name, int32_t flags) {
   auto it = gFiles.find(name);
   if (it != gFiles.end() && (flags & KERNEL_OPEN_EXCLUSIVE) != 0 &&
       (flags & KERNEL_OPEN_CREATE) != 0)
@@ -107,6 +106,38 @@ int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t) {
   return static_cast<int32_t>(gHandles.size() - 1);
 }
 
+// Appends or writes over bytes at the handle's position.
+void writeAt(Handle &h, const void *buffer, uint32_t count) {
+  std::vector<unsigned char> &bytes = h.file->bytes;
+  const unsigned char *from = static_cast<const unsigned char *>(buffer);
+  const size_t at = static_cast<size_t>(h.position);
+  if (at == bytes.size()) {
+    bytes.insert(bytes.end(), from, from + count);
+  } else {
+    if (at + count > bytes.size())
+      bytes.resize(at + count);
+    memcpy(bytes.data() + at, from, count);
+  }
+  h.position = static_cast<int64_t>(at + count);
+}
+
+} // namespace
+
+extern "C" {
+
+// The services never throw: a failure to find memory is a failed call.
+
+int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t) {
+  if (name == nullptr)
+    return KERNEL_INVALID_HANDLE;
+  ++gOpens;
+  try {
+    return openFile(name, flags);
+  } catch (const std::bad_alloc &) {
+    return KERNEL_INVALID_HANDLE;
+  }
+}
+
 int32_t XBM_CALL FileClose(int32_t handle) {
   Handle *h = handleOf(handle);
   if (h == nullptr)
@@ -134,12 +165,11 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
     return -1;
   if (h->position + static_cast<int64_t>(count) > kMaxPosition)
     return -1;
-  std::vector<unsigned char> &bytes = h->file->bytes;
-  const size_t end = static_cast<size_t>(h->position) + count;
-  if (end > bytes.size())
-    bytes.resize(end);
-  memcpy(bytes.data() + h->position, buffer, count);
-  h->position = static_cast<int64_t>(end);
+  try {
+    writeAt(*h, buffer, count);
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
   return static_cast<int32_t>(count);
 }
 

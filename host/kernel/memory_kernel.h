@@ -23,9 +23,11 @@ int64_t memoryFileSize(const std::string &name);
 // or null when there is none; `size` gets its size.
 const unsigned char *memoryFileBytes(const std::string &name, size_t &size);
 
-// Makes the named file hold a copy of `size` bytes, replacing any file of
-// that name.
-void memoryFilePut(const std::string &name, const void *bytes, size_t size);
+// Makes the named file `size` bytes long, replacing any file of that name,
+// and returns its bytes for the caller to fill (valid as memoryFileBytes'
+// are). Throws std::bad_alloc when there is no memory for them; the
+// services themselves never throw (a failed call instead).
+unsigned char *memoryFileCreate(const std::string &name, size_t size);
 
 // Forgets the named file and frees its bytes.
 void memoryFileRemove(const std::string &name);

@@ -19,7 +19,8 @@
 namespace {
 
 // The memory file of the picture the page hands in (the saved XBM is kept
-// under the name its identifier comes from, as the tool saves it).
+// under the name its identifier comes from, as the tool saves it, which
+// has no colon).
 const char kPictureFile[] = "picture:";
 
 // The module's one session: the page shows one picture at a time.
@@ -123,27 +124,38 @@ private:
 
 extern "C" {
 
-int32_t xbmWebReadFile(const uint8_t *bytes, uint32_t size, const char *name) {
+uint8_t *xbmWebFileBuffer(uint32_t size) {
+  uint8_t *bytes = nullptr;
+  guarded([&]() -> int32_t {
+    session().bits.clear();
+    bytes = memoryFileCreate(kPictureFile, size);
+    return RESULT_OK;
+  });
+  return bytes;
+}
+
+int32_t xbmWebReadFile() {
   return guarded([&]() -> int32_t {
     Session &s = session();
     s.bits.clear();
-    const std::string file = kPictureFile + std::string(name ? name : "");
-    memoryFilePut(file, bytes, size);
     struct Forget {
-      const std::string &file;
-      ~Forget() { memoryFileRemove(file); }
-    } forget{file};
+      ~Forget() { memoryFileRemove(kPictureFile); }
+    } forget;
+    size_t size = 0;
+    const unsigned char *bytes = memoryFileBytes(kPictureFile, size);
+    if (bytes == nullptr)
+      throw ToolError("the picture", ERR_FILE_OPEN, "no file was handed in");
     XbmInfo info;
-    if (queryXbm(linkedFilter(), file, info) == RESULT_OK) {
+    if (queryXbm(linkedFilter(), kPictureFile, info) == RESULT_OK) {
       checkPictureSize(ImageSize{info.width, info.height});
-      XbmSource source(linkedFilter(), file);
+      XbmSource source(linkedFilter(), kPictureFile);
       BitmapSink sink(s.bits);
       source.pushAll(sink, RowProgress());
       return XBM_WEB_READ_XBM;
     }
     if (!looksNetpbm(bytes, size))
       return XBM_WEB_READ_OTHER;
-    PbmSource source{KernelInput(file)};
+    PbmSource source{KernelInput(kPictureFile)};
     checkPictureSize(source.size());
     pullAll(source, s.bits);
     return XBM_WEB_READ_NETPBM;
@@ -205,9 +217,11 @@ int32_t xbmWebSave(const char *name, int32_t peerSpacing) {
     if (peerSpacing != 0)
       throw ToolError("the picture", ERR_FAILURE,
                       "the other writers' spacing is not offered yet");
-    if (!s.savedName.empty())
+    const std::string wanted = name != nullptr && *name != 0 ? name : "image";
+    // Saved again under the same name, the file keeps its memory.
+    if (!s.savedName.empty() && s.savedName != wanted)
       memoryFileRemove(s.savedName);
-    s.savedName = name != nullptr && *name != 0 ? name : "image";
+    s.savedName = wanted;
     BitmapSource source(s.bits);
     saveXbm(linkedFilter(), source, s.savedName, s.savedName + ".xbm",
             RowProgress());

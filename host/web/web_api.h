@@ -32,12 +32,15 @@ enum {
 extern "C" {
 #endif
 
-// Reads a file's bytes as XBM (fltInfo, fltLoad) or netpbm into the 1-bit
-// image; XBM_WEB_READ_OTHER for anything else, a negative code when the
-// file is one of those but cannot be read or is too large.
-// `name` is the file's name, for nothing but messages.
-XBM_WEB_API int32_t xbmWebReadFile(const uint8_t *bytes, uint32_t size,
-                                   const char *name);
+// A file for the page to hand in: `size` bytes in the module's memory for
+// it to fill (null when there is no memory, and xbmWebMessage() says so).
+XBM_WEB_API uint8_t *xbmWebFileBuffer(uint32_t size);
+
+// Reads the file handed in as XBM (fltInfo, fltLoad) or netpbm into the
+// 1-bit image, and forgets the file; XBM_WEB_READ_OTHER for anything else,
+// a negative code when the file is one of those but cannot be read or is
+// too large.
+XBM_WEB_API int32_t xbmWebReadFile(void);
 
 // The 1-bit image: rows of (width + 7) / 8 bytes, top first, the leftmost
 // pixel in the most significant bit, 1 = black.
