@@ -29,7 +29,9 @@ c_host_cases() {
     (cd host && host "../$f" "$base.pbm" "$base.xbm") >"$base.out" || fail "c_host $f"
     cat "$base.out"
     tool convert "$f" "tool/$base.pbm"
-    tool convert "$f" "tool/$base.xbm"
+    # The C host saves under its file name, which the filter makes
+    # BASE_xbm; the tool saves under that name too.
+    tool convert "$f" "tool/$base.xbm" --name "${base}_xbm"
     read -r w h < <(xbmtopbm "$f" | pamfile -machine | awk '{ print $4, $5 }')
     grep -qx "info: $w x $h pixels, 1 bit per pixel, image size $(((w + 31) / 32 * 4 * h)) bytes" \
       "$base.out" || fail "$f: info"

@@ -5,18 +5,39 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
+#include "host/tool/identifier.h"
+#include "host/tool/kernel_stream.h"
 #include "host/tool/platform.h"
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
 #include "host/tool/workspace.h"
 #include "host/tool/xbm_filter.h"
+#include "host/tool/xbm_spacing.h"
 
 namespace {
 
-// The name XBM is saved under for standard output, without --name: the
-// identifiers are image_width, image_height and image_bits.
-const char kStandardOutputName[] = "image";
+// The name XBM is saved under, which its identifiers come from: --name,
+// else OUT's file name made a C identifier, else (standard output) image,
+// for image_width, image_height and image_bits.
+std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
+  if (!o.name.empty())
+    return o.name;
+  const std::string &file = target.fileName();
+  char identifier[kMaxIdentifierLength + 1];
+  identifierFromFileName(file.data(), file.size(), identifier);
+  return identifier;
+}
+
+// The filter's text in `file`, copied into a new file `to` with the
+// spacing other readers take.
+void respace(const std::string &file, const std::string &to,
+             const std::string &shown) {
+  KernelInput in(file);
+  KernelOutput out(to, KernelOutput::kMustBeNew, shown);
+  CompatibleSpacing spaced(out);
+  copyStream(in, spaced);
+}
 
 Format chooseOutput(const ConvertOptions &o) {
   const bool toStdout = o.out == "-";
@@ -29,6 +50,9 @@ Format chooseOutput(const ConvertOptions &o) {
   if (!o.name.empty() && out != Format::Xbm)
     throw UsageError("convert: --name is for XBM output (the name its "
                      "identifier comes from)");
+  if (o.compatible && out != Format::Xbm)
+    throw UsageError("convert: --compatible is for XBM output (its text's "
+                     "spacing)");
   if (!kHavePng && (out == Format::Png || o.from == Format::Png))
     throw UsageError("convert: " + (o.from == Format::Png ? o.in : o.out) +
                      ": PNG is not supported by this build of xbm (it was "
@@ -59,11 +83,7 @@ void convert(const ConvertOptions &o) {
   // The file made in the temporary folder: XBM under the name its
   // identifier comes from, anything else under the target's own name.
   const std::string made =
-      outFormat != Format::Xbm ? target.fileName()
-      : !o.name.empty()        ? o.name
-      : target.placement() == SafeTarget::Placement::StandardOutput
-          ? std::string(kStandardOutputName)
-          : target.fileName();
+      outFormat != Format::Xbm ? target.fileName() : xbmName(o, target);
   // Made when first needed, so that a stream needs none.
   std::unique_ptr<Workspace> workspace;
   auto space = [&]() -> Workspace & {
@@ -73,7 +93,8 @@ void convert(const ConvertOptions &o) {
   };
 
   std::unique_ptr<RowSource> source = openInput(
-      in, o.from, [&] { return space().file(scratchName("input", made)); });
+      in, o.from, [&] { return space().file(scratchName("input", made)); },
+      o.bits);
   const ImageSize size = source->size();
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
@@ -103,7 +124,13 @@ void convert(const ConvertOptions &o) {
         FolderChange inside(space().folder(), out);
         saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
-      target.commit(file);
+      if (o.compatible) {
+        const std::string spaced = space().file(scratchName("spaced", made));
+        respace(file, spaced, out);
+        target.commit(spaced);
+      } else {
+        target.commit(file);
+      }
     } else if (target.streams()) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
       std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);

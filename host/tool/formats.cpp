@@ -76,7 +76,8 @@ void copyToFile(KernelInput &from, const std::string &path) {
 
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
-          const std::function<std::string()> &spoolFile) {
+          const std::function<std::string()> &spoolFile,
+          const BitmapSettings &settings) {
   KernelInput input =
       in == "-" ? KernelInput::standardInput() : KernelInput(in);
   Format format = from;
@@ -85,10 +86,12 @@ openInput(const std::string &in, Format from,
     format = formatOfContent(head, input.peek(head, sizeof head));
   }
   if (format == Format::Pbm)
-    return std::unique_ptr<RowSource>(new PbmSource(std::move(input)));
+    return std::unique_ptr<RowSource>(
+        new PbmSource(std::move(input), settings));
   if (format == Format::Png) {
 #ifdef XBM_HAVE_PNG
-    return std::unique_ptr<RowSource>(new PngSource(std::move(input)));
+    return std::unique_ptr<RowSource>(
+        new PngSource(std::move(input), settings));
 #else
     throw UsageError("convert: " + in +
                      ": PNG is not supported by this build of xbm (it was "
@@ -104,7 +107,7 @@ openInput(const std::string &in, Format from,
   }
   try {
     return std::unique_ptr<RowSource>(
-        new XbmSource(XbmFilter::get(), path, in));
+        new XbmSource(XbmFilter::get(), path, in, settings.invert));
   } catch (const ToolError &e) {
     if (from != Format::Unknown || e.code() == ERR_FILE_OPEN)
       throw;

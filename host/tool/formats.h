@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "host/tool/dither.h"
 #include "host/tool/image.h"
 #include "host/tool/kernel_stream.h"
 
@@ -30,11 +31,13 @@ Format formatOfPath(const std::string &path);
 // magic number ("P1" to "P7"), else XBM if the filter's information query
 // accepts it. The filter reads XBM from a named file: XBM from standard
 // input, a pipe or a device is first copied to the file `spoolFile()`
-// names. Throws ToolError when `in` cannot be read (in words naming `in`),
-// UsageError for PNG in a build without it.
+// names. Its rows are bits made by `settings`. Throws ToolError when `in`
+// cannot be read (in words naming `in`), UsageError for PNG in a build
+// without it.
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
-          const std::function<std::string()> &spoolFile);
+          const std::function<std::string()> &spoolFile,
+          const BitmapSettings &settings);
 // A writer of `format` (PNG or PBM) into `out`.
 std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out);
 

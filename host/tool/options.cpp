@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "host/tool/errors.h"
-#include "host/tool/platform.h"
+#include "host/tool/identifier.h"
 
 namespace {
 
@@ -16,6 +16,10 @@ enum {
   kFrom,
   kName,
   kNoProgress,
+  kThreshold,
+  kDither,
+  kInvert,
+  kCompatible,
 };
 
 // Help wins over anything else on the line, before "--".
@@ -75,14 +79,69 @@ private:
   int word_ = 1;
 };
 
-// A name for a file in a folder: not empty, no folder of its own.
-bool isFileName(const std::string &name) {
-  if (name.empty() || name == "." || name == "..")
-    return false;
-  for (char c : name)
-    if (platform::isPathSeparator(c))
-      return false;
-  return true;
+// --name's value, which must be a C identifier.
+void checkName(const std::string &name) {
+  const IdentifierCheck check = checkIdentifier(name.data(), name.size());
+  std::string why;
+  switch (check.fault) {
+  case IdentifierFault::None:
+    return;
+  case IdentifierFault::Empty:
+    why = "it is empty";
+    break;
+  case IdentifierFault::LeadingDigit:
+    why = "it starts with a digit";
+    break;
+  case IdentifierFault::Character:
+    why = "it holds '" + name.substr(check.at, 1) +
+          "', which is not a letter, digit or underscore";
+    break;
+  case IdentifierFault::TooLong:
+    why = "it is longer than " + std::to_string(kMaxIdentifierLength) +
+          " characters";
+    break;
+  }
+  throw UsageError("convert: --name '" + name +
+                   "' is not a C identifier: " + why);
+}
+
+// --threshold's percentage, 0 to 100 with at most two decimals, in
+// hundredths of a percent.
+uint32_t thresholdOf(const std::string &text) {
+  const size_t dot = text.find('.');
+  const std::string whole = text.substr(0, dot);
+  const std::string part = dot == std::string::npos ? "" : text.substr(dot + 1);
+  bool ok = !whole.empty() && whole.size() <= 3 && part.size() <= 2 &&
+            (dot == std::string::npos || !part.empty());
+  uint32_t value = 0;
+  for (const std::string *digits : {&whole, &part})
+    for (char c : *digits) {
+      ok = ok && c >= '0' && c <= '9';
+      value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+  for (size_t d = part.size(); d < 2; ++d)
+    value *= 10;
+  if (!ok || value > kThresholdFull)
+    throw UsageError("convert: --threshold takes a percentage from 0 to 100 "
+                     "(at most two decimals), not '" +
+                     text + "'");
+  return value;
+}
+
+DitherMethod ditherNamed(const std::string &name) {
+  const struct {
+    const char *name;
+    DitherMethod method;
+  } kMethods[] = {{"floyd-steinberg", DitherMethod::FloydSteinberg},
+                  {"fs", DitherMethod::FloydSteinberg},
+                  {"atkinson", DitherMethod::Atkinson},
+                  {"ordered", DitherMethod::Ordered},
+                  {"none", DitherMethod::None}};
+  for (const auto &m : kMethods)
+    if (name == m.name)
+      return m.method;
+  throw UsageError("convert: unknown dither method '" + name +
+                   "' (use floyd-steinberg, atkinson, ordered or none)");
 }
 
 } // namespace
@@ -120,9 +179,14 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       {"from", required_argument, nullptr, kFrom},
       {"name", required_argument, nullptr, kName},
       {"no-progress", no_argument, nullptr, kNoProgress},
+      {"threshold", required_argument, nullptr, kThreshold},
+      {"dither", required_argument, nullptr, kDither},
+      {"invert", no_argument, nullptr, kInvert},
+      {"compatible", no_argument, nullptr, kCompatible},
       {nullptr, 0, nullptr, 0}};
   OptionReader reader("xbm convert", args, kOptions);
   std::vector<std::string> files;
+  bool thresholdGiven = false;
   for (int c; (c = reader.next()) != -1;) {
     if (c == kOperand) {
       files.push_back(optarg);
@@ -138,16 +202,27 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
                          optarg + "' (use xbm, pbm, pgm, ppm, pam or png)");
     } else if (c == kName && reader.wordIs("name", true)) {
       o.name = optarg;
-      if (!isFileName(o.name))
-        throw UsageError("convert: --name takes a file name without folders, "
-                         "not '" +
-                         o.name + "'");
+      checkName(o.name);
+    } else if (c == kThreshold && reader.wordIs("threshold", true)) {
+      o.bits.threshold = thresholdOf(optarg);
+      thresholdGiven = true;
+    } else if (c == kDither && reader.wordIs("dither", true)) {
+      o.bits.method = ditherNamed(optarg);
+    } else if (c == kInvert && reader.wordIs("invert")) {
+      o.bits.invert = true;
+    } else if (c == kCompatible && reader.wordIs("compatible")) {
+      o.compatible = true;
     } else if (c == ':' && reader.wordIs("format")) {
       throw UsageError("convert: --format needs xbm, pbm or png");
     } else if (c == ':' && reader.wordIs("from")) {
       throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam or png");
     } else if (c == ':' && reader.wordIs("name")) {
       throw UsageError("convert: --name needs a NAME");
+    } else if (c == ':' && reader.wordIs("threshold")) {
+      throw UsageError("convert: --threshold needs a percentage (0 to 100)");
+    } else if (c == ':' && reader.wordIs("dither")) {
+      throw UsageError("convert: --dither needs floyd-steinberg, atkinson, "
+                       "ordered or none");
     } else if (c == kNoProgress && reader.wordIs("no-progress")) {
       o.progress = false;
     } else {
@@ -158,6 +233,9 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     files.push_back(file);
   if (files.size() != 2)
     throw UsageError("convert: needs IN and OUT");
+  if (thresholdGiven && o.bits.method != DitherMethod::None)
+    throw UsageError("convert: --threshold is for --dither none (a dither "
+                     "keeps the picture's own tones)");
   o.in = files[0];
   o.out = files[1];
   return o;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/tool/dither.h"
 #include "host/tool/formats.h"
 
 struct InfoOptions {
@@ -22,6 +23,8 @@ struct ConvertOptions {
   Format from = Format::Unknown;   // --from
   std::string name;                // --name: XBM saved under this name
   bool progress = true;            // --no-progress turns it off
+  BitmapSettings bits;             // --threshold, --dither, --invert
+  bool compatible = false;         // --compatible: XBM spaced for others
 };
 
 // `args` are the words after the command's name.

@@ -4,7 +4,6 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
-#include "host/tool/luminance.h"
 
 namespace {
 
@@ -55,7 +54,8 @@ const TupleType kTupleTypes[] = {
 
 } // namespace
 
-PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
+PbmSource::PbmSource(KernelInput &&in, const BitmapSettings &settings)
+    : in_(std::move(in)), invert_(settings.invert) {
   const int p = in_.next();
   const int kind = in_.next();
   if (p != 'P' || kind < '1' || kind > '7')
@@ -71,6 +71,14 @@ PbmSource::PbmSource(KernelInput &&in) : in_(std::move(in)) {
          std::to_string(size_.width) + " x " + std::to_string(size_.height) +
          ")");
   rowBytes_ = rowBytes(size_.width);
+  if (kind_ != '1' && kind_ != '4') {
+    PixelLayout layout;
+    layout.maxval = maxval_;
+    layout.colours = colours_;
+    layout.alpha = alpha_;
+    layout.samplesPerPixel = colours_ + (alpha_ ? 1 : 0);
+    bits_.start(in_.path(), size_.width, layout, settings, true);
+  }
 }
 
 void PbmSource::fail(const std::string &what) const {
@@ -307,6 +315,8 @@ void PbmSource::readRow(uint8_t *row) {
     if (in_.read(row, rowBytes_) != rowBytes_)
       endsEarly();
     clearPadding(row, size_.width);
+    if (invert_)
+      invertRow(row, size_.width);
     ++rowsRead_;
     return;
   }
@@ -327,25 +337,22 @@ void PbmSource::readSampleRow(uint8_t *row) {
       if (c == '1')
         row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
     }
+    clearPadding(row, size_.width);
+    if (invert_)
+      invertRow(row, size_.width);
   } else {
-    memset(row, 0, bytes);
-    uint32_t s[4] = {0, 0, 0, maxval_};
-    for (int32_t x = 0; x < size_.width; ++x) {
+    // Each pixel's colour and opacity samples; planes past them are read
+    // and passed over.
+    uint16_t *to = bits_.samples();
+    const uint32_t kept = colours_ + (alpha_ ? 1 : 0);
+    for (int32_t x = 0; x < size_.width; ++x)
       for (uint32_t k = 0; k < depth_; ++k) {
         const uint32_t v = readSample();
-        if (k < colours_)
-          s[k] = v;
-        else if (alpha_ && k == colours_)
-          s[3] = v;
+        if (k < kept)
+          *to++ = static_cast<uint16_t>(v);
       }
-      const bool black = colours_ == 1
-                             ? isBlackPixel(s[0], s[0], s[0], s[3], maxval_)
-                             : isBlackPixel(s[0], s[1], s[2], s[3], maxval_);
-      if (black)
-        row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-    }
+    bits_.row(bits_.samples(), row);
   }
-  clearPadding(row, size_.width);
   ++rowsRead_;
 }
 

@@ -2,8 +2,9 @@
 //
 // In: PBM (P1 plain digits, P4 packed bits), PGM (P2, P5), PPM (P3, P6) and
 // PAM (P7), any maxval from 1 to 65535 (raw samples above 255 take two
-// bytes, most significant first). Grey and colour pixels go black by the
-// luminance rule of luminance.h, with full scale = maxval. PAM tuple types:
+// bytes, most significant first). Grey and colour pixels are made bits by
+// the settings given (dither.h), with full scale = maxval; the bits of PBM
+// are kept (and inverted when asked). PAM tuple types:
 // BLACKANDWHITE (maxval 1, 0 = black: the reverse of PBM), GRAYSCALE, RGB,
 // and each with _ALPHA, composited over white; planes beyond those are
 // ignored. A sample above maxval is refused, as netpbm refuses it.
@@ -14,14 +15,17 @@
 #ifndef XBM_HOST_TOOL_PBM_H
 #define XBM_HOST_TOOL_PBM_H
 
+#include "host/tool/dither.h"
 #include "host/tool/image.h"
 #include "host/tool/kernel_stream.h"
+#include "host/tool/row_bits.h"
 
 class PbmSource : public RowSource {
 public:
   // Reads from `in`, already open and not yet read (a look at its first
   // bytes with peek() is fine).
-  explicit PbmSource(KernelInput &&in);
+  explicit PbmSource(KernelInput &&in,
+                     const BitmapSettings &settings = BitmapSettings());
   ImageSize size() const override { return size_; }
   bool pulls() const override { return true; }
   void readRow(uint8_t *row) override;
@@ -49,6 +53,8 @@ private:
   uint32_t colours_ = 1; // 1: grey, 3: RGB
   bool alpha_ = false;   // the sample after the colour is opacity
   int32_t rowsRead_ = 0;
+  bool invert_ = false; // PBM's bits flipped
+  RowBits bits_;        // grey and colour pixels to bits
 };
 
 class PbmSink : public RowSink {

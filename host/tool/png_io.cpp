@@ -10,7 +10,7 @@
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
-#include "host/tool/luminance.h"
+#include "host/tool/row_bits.h"
 
 // libpng reports errors by longjmp. Every call into it runs inside
 // guarded(), whose setjmp catches that jump; the code between holds no
@@ -58,13 +58,15 @@ constexpr uint64_t kMaxInterlacedBytes = uint64_t(1) << 27;
 } // namespace
 
 struct PngSource::State {
-  explicit State(KernelInput &&input) : in(std::move(input)) {}
+  State(KernelInput &&input, const BitmapSettings &s)
+      : in(std::move(input)), settings(s) {}
   ~State() {
     png_destroy_read_struct(&png, &info, nullptr);
     free(image);
   }
 
   KernelInput in;
+  BitmapSettings settings;
   Messages messages;
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -73,11 +75,17 @@ struct PngSource::State {
   bool wide = false;    // 16-bit samples, most significant byte first
   bool palette = false; // one palette index a byte
   int paletteSize = 0;
-  bool paletteBlack[256] = {};
+  uint8_t paletteRgba[256 * 4] = {};
   bool interlaced = false;
-  std::vector<png_byte> pixels; // one decoded row (interlaced: of a pass)
-  uint8_t *image = nullptr;     // interlaced: every row, as the tool's rows
+  // One decoded row (interlaced: of a pass), 16-bit samples in the host's
+  // byte order: as 16-bit words, so that they can be read as such.
+  std::vector<uint16_t> pixels;
+  std::vector<uint8_t> expanded; // palette: the row as RGBA
+  RowBits bits;
+  uint8_t *image = nullptr; // interlaced: every row, as the tool's rows
   int32_t nextRow = 0;
+
+  png_bytep pixelBytes() { return reinterpret_cast<png_bytep>(pixels.data()); }
 
   [[noreturn]] void fail(int32_t code, const std::string &fallback) {
     if (messages.streamError)
@@ -87,40 +95,37 @@ struct PngSource::State {
                                            : "PNG: " + messages.error);
   }
   void readPixels() {
-    png_bytep into = pixels.data();
+    png_bytep into = pixelBytes();
     if (!guarded(png, [&] { png_read_row(png, into, nullptr); }))
       fail(ERR_BAD_DATA, "PNG data is damaged");
   }
-  uint32_t sample(size_t index) const {
-    const png_byte *p = pixels.data() + (wide ? 2 * index : index);
-    return wide ? uint32_t(p[0]) << 8 | p[1] : p[0];
+  // The pixel layout of the decoded rows.
+  PixelLayout layout() const {
+    PixelLayout l;
+    l.maxval = wide ? 65535 : 255;
+    l.samplesPerPixel = palette ? 4 : static_cast<uint32_t>(channels);
+    l.colours = palette || channels >= 3 ? 3 : 1;
+    l.alpha = palette || channels == 2 || channels == 4;
+    return l;
   }
-  // Pixel `x` of the decoded row.
-  bool black(size_t x) const {
+  // The first `count` pixels of the decoded row, made bits.
+  void rowBits(png_uint_32 count, uint8_t *out) {
     if (palette) {
-      const png_byte index = pixels[x];
-      if (index >= paletteSize)
-        throw ToolError(in.path(), ERR_BAD_DATA,
-                        "PNG row " + std::to_string(nextRow) +
-                            " has palette index " + std::to_string(index) +
-                            ", beyond the " + std::to_string(paletteSize) +
-                            " colours");
-      return paletteBlack[index];
-    }
-    const uint32_t full = wide ? 65535 : 255;
-    const size_t at = x * static_cast<size_t>(channels);
-    switch (channels) {
-    case 1:
-      return isBlackPixel(sample(at), sample(at), sample(at), full, full);
-    case 2:
-      return isBlackPixel(sample(at), sample(at), sample(at), sample(at + 1),
-                          full);
-    case 3:
-      return isBlackPixel(sample(at), sample(at + 1), sample(at + 2), full,
-                          full);
-    default:
-      return isBlackPixel(sample(at), sample(at + 1), sample(at + 2),
-                          sample(at + 3), full);
+      for (png_uint_32 x = 0; x < count; ++x) {
+        const png_byte index = pixelBytes()[x];
+        if (index >= paletteSize)
+          throw ToolError(in.path(), ERR_BAD_DATA,
+                          "PNG row " + std::to_string(nextRow) +
+                              " has palette index " + std::to_string(index) +
+                              ", beyond the " + std::to_string(paletteSize) +
+                              " colours");
+        memcpy(&expanded[4 * x], &paletteRgba[4 * index], 4);
+      }
+      bits.row(expanded.data(), out);
+    } else if (wide) {
+      bits.row(pixels.data(), out);
+    } else {
+      bits.row(pixelBytes(), out);
     }
   }
   // After the last row: the rest of the file up to IEND, so that an image
@@ -166,15 +171,21 @@ void PngSource::State::readPalette() {
   if (paletteSize > 256)
     paletteSize = 256;
   for (int i = 0; i < paletteSize; ++i) {
-    const unsigned a = alphas != nullptr && i < alphaCount ? alphas[i] : 255;
-    paletteBlack[i] =
-        isBlackPixel(colours[i].red, colours[i].green, colours[i].blue, a, 255);
+    uint8_t *rgba = &paletteRgba[4 * i];
+    rgba[0] = colours[i].red;
+    rgba[1] = colours[i].green;
+    rgba[2] = colours[i].blue;
+    rgba[3] = alphas != nullptr && i < alphaCount ? alphas[i] : 255;
   }
 }
 
 // Reads the seven passes of an interlaced image into `image`, each pass row
-// decoded on its own and its pixels put in their places.
+// decoded on its own, made bits by the threshold and its pixels put in
+// their places; inversion waits for the whole rows.
 void PngSource::State::readInterlaced() {
+  BitmapSettings passSettings = settings;
+  passSettings.invert = false;
+  std::vector<uint8_t> passRow;
   const size_t stride = rowBytes(size.width);
   image = static_cast<uint8_t *>(
       calloc(static_cast<size_t>(size.height) * stride, 1));
@@ -192,9 +203,13 @@ void PngSource::State::readInterlaced() {
       const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
       nextRow = static_cast<int32_t>(y);
       readPixels();
+      passRow.resize(rowBytes(static_cast<int32_t>(columns)));
+      bits.start(in.path(), static_cast<int32_t>(columns), layout(),
+                 passSettings);
+      rowBits(columns, passRow.data());
       uint8_t *row = image + static_cast<size_t>(y) * stride;
       for (png_uint_32 c = 0; c < columns; ++c)
-        if (black(c)) {
+        if (passRow[c / 8] & (0x80u >> (c % 8))) {
           const png_uint_32 x = PNG_COL_FROM_PASS_COL(c, pass);
           row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
@@ -204,7 +219,8 @@ void PngSource::State::readInterlaced() {
   nextRow = 0;
 }
 
-PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
+PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
+    : state_(new State(std::move(in), settings)) {
   State &s = *state_;
   const std::string &path = s.in.path();
   png_byte signature[8];
@@ -244,6 +260,10 @@ PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
                         " pixels wide: this tool reads PNG up to " +
                         std::to_string(kMaxWidth) + " pixels wide");
   s.interlaced = interlace != PNG_INTERLACE_NONE;
+  if (s.interlaced && settings.method != DitherMethod::None)
+    throw ToolError(path, ERR_INVALID_FORMAT,
+                    "interlaced PNG cannot be dithered (its rows arrive in "
+                    "passes): only a threshold (--dither none) applies");
   if (s.interlaced && rowBytes(static_cast<int32_t>(width)) * uint64_t(height) >
                           kMaxInterlacedBytes)
     throw ToolError(path, ERR_INVALID_FORMAT,
@@ -261,10 +281,13 @@ PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
       png_set_packing(s.png);
     else
       png_set_expand(s.png);
+    const uint16_t one = 1;
+    if (*reinterpret_cast<const uint8_t *>(&one) == 1)
+      png_set_swap(s.png); // 16-bit samples little-endian, as the host's
     png_read_update_info(s.png, s.info);
     s.channels = png_get_channels(s.png, s.info);
     s.wide = png_get_bit_depth(s.png, s.info) == 16;
-    s.pixels.resize(png_get_rowbytes(s.png, s.info));
+    s.pixels.resize((png_get_rowbytes(s.png, s.info) + 1) / 2);
   });
   if (!ok)
     s.fail(ERR_INVALID_FORMAT, "not a PNG image this tool can read");
@@ -273,6 +296,10 @@ PngSource::PngSource(KernelInput &&in) : state_(new State(std::move(in))) {
   size_.width = static_cast<int32_t>(width);
   size_.height = static_cast<int32_t>(height);
   s.size = size_;
+  if (s.palette)
+    s.expanded.resize(4 * static_cast<size_t>(width));
+  if (!s.interlaced)
+    s.bits.start(path, size_.width, s.layout(), settings);
 }
 
 PngSource::~PngSource() = default;
@@ -284,14 +311,13 @@ void PngSource::readRow(uint8_t *row) {
     if (s.image == nullptr)
       s.readInterlaced();
     memcpy(row, s.image + static_cast<size_t>(s.nextRow) * bytes, bytes);
+    if (s.settings.invert)
+      invertRow(row, size_.width);
     ++s.nextRow;
     return;
   }
   s.readPixels();
-  memset(row, 0, bytes);
-  for (int32_t x = 0; x < size_.width; ++x)
-    if (s.black(static_cast<size_t>(x)))
-      row[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  s.rowBits(static_cast<png_uint_32>(size_.width), row);
   if (++s.nextRow == size_.height)
     s.readEnd();
 }

@@ -1,18 +1,20 @@
 // PNG through libpng, one row at a time.
 //
-// In: any bit depth and colour type. A pixel is black by the luminance rule
-// of luminance.h (full scale 255, or 65535 for 16-bit samples), composited
-// over white by its alpha; so a fully transparent pixel is white. Gamma
+// In: any bit depth and colour type. Pixels are made bits by the settings
+// given (dither.h: full scale 255, or 65535 for 16-bit samples), composited
+// over white by their alpha; so a fully transparent pixel is white. Gamma
 // and colour-space chunks are not applied. A palette index beyond the
 // palette is refused. Images wider than 2^24 pixels are refused, and so are
 // interlaced ones above 128 MiB at one bit a pixel (rows padded to bytes):
-// their rows arrive in passes, so they are the one case held whole.
+// their rows arrive in passes, so they are the one case held whole, as
+// bits, and the one that cannot be dithered.
 // Out: a 1-bit greyscale image (PNG 0 is black), not interlaced.
 #ifndef XBM_HOST_TOOL_PNG_IO_H
 #define XBM_HOST_TOOL_PNG_IO_H
 
 #include <memory>
 
+#include "host/tool/dither.h"
 #include "host/tool/image.h"
 #include "host/tool/kernel_stream.h"
 
@@ -20,7 +22,8 @@ class PngSource : public RowSource {
 public:
   // Reads from `in`, already open and not yet read (a look at its first
   // bytes with peek() is fine).
-  explicit PngSource(KernelInput &&in);
+  explicit PngSource(KernelInput &&in,
+                     const BitmapSettings &settings = BitmapSettings());
   ~PngSource() override;
   ImageSize size() const override { return size_; }
   bool pulls() const override { return true; }

@@ -9,6 +9,7 @@
 #include "filter/exports.h"
 #include "filter/result_codes.h"
 #include "host/kernel/corvane_kernel.h"
+#include "host/tool/dither.h"
 #include "host/tool/errors.h"
 #include "host/tool/kernel_stream.h"
 #include "host/tool/platform.h"
@@ -119,7 +120,8 @@ struct RowContext {
 struct LoadContext : RowContext {
   RowSink *sink = nullptr;
   bool paletteChecked = false;
-  bool invert = false;
+  bool invertAsked = false; // the tool's --invert
+  bool invert = false;      // rows are flipped on their way to the sink
   // Set once the palette is known: rows go to the sink just as the filter
   // hands them over (whole bytes, the sink's colours, no progress line).
   bool rowsAsGiven = false;
@@ -194,8 +196,8 @@ void initBitmap(HostBitmap &bitmap, RowContext &context) {
   setBitmapOrientation(desc, 1); // row 0 is the top row
 }
 
-int luminance(const uint8_t rgb[3]) {
-  return 299 * rgb[0] + 587 * rgb[1] + 114 * rgb[2];
+uint64_t luminance(const uint8_t rgb[3]) {
+  return luminanceOver(rgb[0], rgb[1], rgb[2], 255, 255);
 }
 
 // Pixel value 1 is black unless the palette the load set says it is the
@@ -252,7 +254,7 @@ __attribute__((noinline)) int32_t loadRowFully(LoadContext &c, BitmapDesc *desc,
                           " where row " + std::to_string(c.rowsDone) +
                           " was due");
     if (!c.paletteChecked) {
-      c.invert = oneIsLighter(desc);
+      c.invert = oneIsLighter(desc) != c.invertAsked;
       c.paletteChecked = true;
       c.rowsAsGiven = !c.invert && c.size.width % 8 == 0 && !*c.progress;
       if (c.rowsAsGiven)
@@ -403,8 +405,9 @@ int32_t queryXbm(const XbmFilter &filter, const std::string &path,
 }
 
 XbmSource::XbmSource(const XbmFilter &filter, const std::string &path,
-                     const std::string &shown)
-    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown) {
+                     const std::string &shown, bool invert)
+    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown),
+      invert_(invert) {
   XbmInfo info;
   const int32_t result = queryXbm(filter_, path_, info);
   if (result != RESULT_OK)
@@ -422,6 +425,7 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
   context.path = shown_;
   context.size = size_;
   context.sink = &sink;
+  context.invertAsked = invert_;
   context.progress = &progress;
   context.row.resize(rowBytes(size_.width) + 1);
   std::unique_ptr<HostBitmap> bitmap(new HostBitmap);

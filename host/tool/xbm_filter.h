@@ -45,12 +45,13 @@ struct XbmInfo {
 int32_t queryXbm(const XbmFilter &filter, const std::string &path,
                  XbmInfo &info);
 
-// An XBM file, decoded by fltLoad, which pushes every row. Messages name
-// the file `shown` (a copy of standard input is named "-"), or `path`.
+// An XBM file, decoded by fltLoad, which pushes every row (every pixel
+// flipped with `invert`). Messages name the file `shown` (a copy of
+// standard input is named "-"), or `path`.
 class XbmSource : public RowSource {
 public:
   XbmSource(const XbmFilter &filter, const std::string &path,
-            const std::string &shown = std::string());
+            const std::string &shown = std::string(), bool invert = false);
   ImageSize size() const override { return size_; }
   bool pulls() const override { return false; }
   void readRow(uint8_t *row) override;
@@ -61,6 +62,7 @@ private:
   std::string path_;
   std::string shown_;
   ImageSize size_;
+  bool invert_ = false;
 };
 
 // Saves the rows of a pull source with fltSave as the file `name` in the

@@ -31,7 +31,11 @@ for args in "" "frobnicate" "info" "info --bogus img.xbm" "convert img.pbm" \
   "convert a b c" "convert img.pbm out.gif" "help nosuch" \
   "convert --format gif img.pbm out.pbm" "convert --format" "convert --from gif img.pbm out.pbm" \
   "convert img.pbm out.pbm --from" "convert --name a/b img.pbm out.xbm" "convert --name .. img.pbm out.xbm" \
-  "convert --name icon img.pbm out.pbm" "convert img.pbm out.xbm --name"; do
+  "convert --name icon img.pbm out.pbm" "convert img.pbm out.xbm --name" \
+  "convert --name 9lives img.pbm out.xbm" "convert --name x;y img.pbm out.xbm" \
+  "convert --threshold 101 img.pbm out.pbm" "convert --threshold 4x img.pbm out.pbm" \
+  "convert --threshold 40 --dither fs img.pbm out.pbm" "convert --dither dots img.pbm out.pbm" \
+  "convert --dither" "convert --compatible img.pbm out.pbm"; do
   run $args
   check "usage error (exit 2): xbm $args" test "$rc" -eq 2 -a -s err.txt
 done
@@ -85,7 +89,7 @@ check "saves leave no temporary folder" no_leftovers
 # The identifier comes from the file name alone, not its folders.
 mkdir -p "deep/er"
 run convert img.pbm "deep/er/My Icon.xbm"
-check "identifier from the file name" has "deep/er/My Icon.xbm" "#define My_Icon_xbm_width 37 "
+check "identifier from the file name" has "deep/er/My Icon.xbm" "#define My_Icon_width 37 "
 run convert "deep/er/My Icon.xbm" back.pbm
 check "the saved file reads back" cmp -s <(pnmtoplainpnm img.pbm) <(pnmtoplainpnm back.pbm)
 # A folder the tool cannot write: a failure in words, nothing left behind.
@@ -148,7 +152,7 @@ for from in smiley img.pbm img-png; do
   check "a pipe ($from) -> standard output" cmp -s piped.pbm ref.pbm
   cat "$from" | "$tool" convert - stdin.xbm
   "$tool" convert "$from" ref.xbm
-  check "standard input ($from) -> XBM: the identifier from OUT" cmp -s <(sed 's/stdin_xbm/ref_xbm/' stdin.xbm) ref.xbm
+  check "standard input ($from) -> XBM: the identifier from OUT" cmp -s <(sed 's/stdin_/ref_/' stdin.xbm) ref.xbm
 done
 # A pipe named as IN, as a shell's <(...) gives one.
 run convert <(cat "$samples/smiley.xbm") named-pipe.pbm
@@ -166,8 +170,8 @@ check "XBM on standard output: as saved under 'image'" cmp -s out.txt named/imag
 check "XBM on standard output: identifiers image_..." has out.txt "static unsigned char image_bits[] = {"
 run convert --name icon img.xbm - --format xbm
 check "--name on standard output" has out.txt "#define icon_width 37 "
-run convert img.pbm named/out.xbm --name "my icon.xbm"
-check "--name with OUT: the identifier from NAME" has named/out.xbm "#define my_icon_xbm_width 37 "
+run convert img.pbm named/out.xbm --name my_icon
+check "--name with OUT: the identifier from NAME" has named/out.xbm "#define my_icon_width 37 "
 check "--name with OUT: only OUT is written" test "$(ls named)" = "$(printf 'image\nout.xbm')"
 "$tool" convert img.pbm - --format xbm --name rows | "$tool" convert - - --format xbm --name input > rows.txt
 check "--name like the tool's own files (rows, input)" has rows.txt "#define input_width 37 "
@@ -195,7 +199,7 @@ slow_conversion() { # [ENV-ARGS...]: the tool started in the background, as $pid
   env "$@" "$tool" convert slow.fifo slow.xbm 2> err.txt &
   pid=$!
   for _ in $(seq 200); do
-    [ -n "$(find . -path './.xbm-save-*/slow.xbm')" ] && break
+    [ -n "$(find . -path './.xbm-save-*/slow')" ] && break
     sleep 0.1
   done
 }
@@ -204,7 +208,7 @@ for case in "TERM 143" "HUP 129" "INT 130 --default-signal=INT"; do
   # (A background job starts with SIGINT ignored: env gives it back.)
   read -r signal status env_args <<<"$case"
   slow_conversion $env_args
-  check "SIG$signal: caught with its partial output" test -n "$(find . -path './.xbm-save-*/slow.xbm')"
+  check "SIG$signal: caught with its partial output" test -n "$(find . -path './.xbm-save-*/slow')"
   kill -s "$signal" "$pid"
   finished
   check "SIG$signal: the signal's exit status ($rc)" test "$rc" -eq "$status"

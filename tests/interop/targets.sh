@@ -48,7 +48,7 @@ for out in out.pbm out.xbm out.png; do
   "$tool" convert img.pbm "link-$out"
   check "link to $out: still a link" test -L "link-$out"
   check "link to $out: the file it names has the image" same "real/$out"
-  [[ $out != *.xbm ]] || check "link to $out: the identifier from the name given" has "real/$out" "#define link-out_xbm_width 37 "
+  [[ $out != *.xbm ]] || check "link to $out: the identifier from the name given" has "real/$out" "#define link_out_width 37 "
   # A link to a link, relative to the folder it is in, and one that names
   # no file yet.
   ln -s "../link-$out" "real/link2-$out"

@@ -57,12 +57,12 @@ for img in noise lines; do
   check "$img PBM -> XBM: exit 0" test "$rc" -eq 0
   check "$img PBM -> XBM: netpbm reads the pixels back" same_pixels <(xbmtopbm "$img.xbm") "$img.pbm"
   check "$img PBM -> XBM: lines end in LF alone" no_cr "$img.xbm"
-  check "$img XBM: identifier from the file name" has "$img.xbm" "#define ${img}_xbm_width "
+  check "$img XBM: identifier from the file name" has "$img.xbm" "#define ${img}_width "
   run convert "$img.xbm" "$img-back.pbm"
   check "$img XBM -> PBM: the P4 bytes come back" cmp -s "$img-back.pbm" <(pamtopnm "$img.pbm")
   run convert "$img.xbm" "$img-again.xbm"
   check "$img XBM -> XBM: the same text under the new name" \
-    cmp -s <(sed "s/${img}-again_xbm/${img}_xbm/" "$img-again.xbm") "$img.xbm"
+    cmp -s <(sed "s/${img}_again_/${img}_/" "$img-again.xbm") "$img.xbm"
   run convert "$img.xbm" -
   check "$img XBM -> standard output: the PBM bytes unchanged" cmp -s out.bin "$img-back.pbm"
 done
@@ -76,9 +76,9 @@ for img in noise lines; do
   check "$img PBM on standard input -> PBM: the bytes" cmp -s stdin.pbm "$img-back.pbm"
   wine "$tool" convert - stdin.xbm <"$img.xbm"
   check "$img XBM on standard input -> XBM: the text" \
-    cmp -s <(sed "s/stdin_xbm/${img}_xbm/" stdin.xbm) "$img.xbm"
+    cmp -s <(sed "s/stdin_/${img}_/" stdin.xbm) "$img.xbm"
 done
-run convert --name noise.xbm noise.pbm - --format xbm
+run convert --name noise noise.pbm - --format xbm
 check "XBM on standard output, --name: the file's text" cmp -s out.bin noise.xbm
 # Temporary folders for standard input and output go to %TEMP%.
 check "no temporary folder left in %TEMP%" \
@@ -89,7 +89,7 @@ check "no temporary folder left in %TEMP%" \
 mkdir -p 'deep/er'
 run convert noise.pbm 'deep\er\My Icon.xbm'
 check "backslash path: exit 0" test "$rc" -eq 0
-check "backslash path: identifier from the file name" has "deep/er/My Icon.xbm" "#define My_Icon_xbm_width 37 "
+check "backslash path: identifier from the file name" has "deep/er/My Icon.xbm" "#define My_Icon_width 37 "
 check "backslash path: the pixels" same_pixels <(xbmtopbm "deep/er/My Icon.xbm") noise.pbm
 
 # --- failures: exit 1, the file and the failure in words with its code ------

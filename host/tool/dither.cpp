@@ -1,0 +1,278 @@
+// Grey and colour pixels made into 1-bit rows: see dither.h.
+#include "host/tool/dither.h"
+
+#include <string.h>
+
+const int32_t kLinearLight[257] = {
+    0,     20,    40,    59,    79,    99,    119,   139,   159,   178,   198,
+    218,   240,   263,   286,   312,   338,   365,   394,   424,   456,   489,
+    523,   558,   595,   633,   673,   714,   756,   800,   845,   892,   940,
+    990,   1041,  1094,  1148,  1204,  1262,  1320,  1381,  1443,  1507,  1572,
+    1639,  1707,  1778,  1850,  1923,  1998,  2075,  2154,  2234,  2316,  2400,
+    2485,  2572,  2661,  2752,  2845,  2939,  3035,  3133,  3233,  3334,  3438,
+    3543,  3650,  3759,  3870,  3983,  4097,  4214,  4332,  4452,  4575,  4699,
+    4825,  4953,  5083,  5215,  5349,  5486,  5624,  5764,  5906,  6050,  6196,
+    6344,  6494,  6646,  6801,  6957,  7115,  7276,  7439,  7603,  7770,  7939,
+    8110,  8283,  8459,  8636,  8816,  8997,  9181,  9368,  9556,  9746,  9939,
+    10134, 10331, 10530, 10732, 10936, 11142, 11350, 11561, 11774, 11989, 12206,
+    12426, 12647, 12872, 13098, 13327, 13558, 13792, 14027, 14266, 14506, 14749,
+    14994, 15241, 15491, 15744, 15998, 16255, 16515, 16777, 17041, 17307, 17576,
+    17848, 18122, 18398, 18677, 18958, 19242, 19528, 19817, 20108, 20401, 20697,
+    20996, 21297, 21601, 21907, 22215, 22526, 22840, 23156, 23475, 23796, 24120,
+    24446, 24775, 25107, 25441, 25777, 26116, 26458, 26803, 27150, 27499, 27851,
+    28206, 28564, 28924, 29287, 29652, 30020, 30391, 30764, 31140, 31518, 31900,
+    32284, 32670, 33060, 33452, 33847, 34244, 34644, 35047, 35453, 35861, 36272,
+    36686, 37102, 37522, 37944, 38368, 38796, 39226, 39659, 40095, 40534, 40975,
+    41419, 41866, 42316, 42769, 43224, 43682, 44144, 44607, 45074, 45544, 46016,
+    46491, 46969, 47450, 47934, 48421, 48910, 49403, 49898, 50396, 50897, 51401,
+    51908, 52418, 52931, 53446, 53965, 54486, 55011, 55538, 56068, 56601, 57138,
+    57677, 58219, 58764, 59312, 59862, 60416, 60973, 61533, 62096, 62662, 63231,
+    63802, 64377, 64955, 65536,
+};
+
+namespace {
+
+constexpr int32_t kWhite = 65536; // linear light and 16-bit luminance
+constexpr int32_t kHalf = kWhite / 2;
+
+// 16-bit luminance from luminanceOver(): over x scale16 >> 46, rounded,
+// with scale16 = round(2^62 / white). Products stay below 2^63: over is
+// at most white (samples count as maxval at most), and white x scale16 is
+// 2^62 within white / 2.
+constexpr int kScaleShift = 46;
+constexpr uint64_t kScaleRound = uint64_t(1) << (kScaleShift - 1);
+
+// An 8 x 8 Bayer matrix: each of 0 to 63 once, every 2 x 2, 4 x 4 and 8 x 8
+// block as even as its size allows.
+constexpr uint8_t kBayer[8][8] = {
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21}};
+
+// The linear light below which a pixel at matrix value k is black: the
+// middle of the k-th of 64 equal steps, so that a grey lights the share
+// of the dots its light calls for.
+constexpr int32_t orderedThreshold(uint8_t k) {
+  return (2 * int32_t(k) + 1) * (kWhite / 128);
+}
+
+// Rows of error, each with room for the shares that fall outside the image
+// on either side.
+constexpr size_t kFloydMargin = 1;
+constexpr size_t kAtkinsonMargin = 2;
+
+inline void setBit(uint8_t *bits, int32_t x) {
+  bits[x >> 3] = static_cast<uint8_t>(bits[x >> 3] | (0x80u >> (x & 7)));
+}
+
+// Error diffusion's choice for pixel x of linear light `v` (its own and
+// the error it received): black below half, else white. Returns the error
+// to spread.
+inline int32_t quantize(int32_t v, uint8_t *bits, int32_t x) {
+  if (v < kHalf) {
+    setBit(bits, x);
+    return v;
+  }
+  return v - kWhite;
+}
+
+inline uint32_t clampSample(uint32_t s, uint32_t maxval) {
+  return s < maxval ? s : maxval;
+}
+
+// The luminance over white of one pixel, for each layout: grey or RGB,
+// with or without alpha.
+template <bool Rgb, bool Alpha> struct PixelLuminance {
+  uint32_t maxval;
+  uint32_t step; // samples per pixel
+  template <typename Sample>
+  uint64_t operator()(const Sample *samples, int32_t x) const {
+    const Sample *p = samples + static_cast<size_t>(x) * step;
+    const uint32_t m = maxval;
+    const uint32_t r = clampSample(p[0], m);
+    const uint32_t g = Rgb ? clampSample(p[1], m) : r;
+    const uint32_t b = Rgb ? clampSample(p[2], m) : r;
+    if (!Alpha)
+      return (299u * uint64_t(r) + 587u * uint64_t(g) + 114u * b) * m;
+    const uint32_t a = clampSample(p[Rgb ? 3 : 1], m);
+    return luminanceOver(r, g, b, a, m);
+  }
+};
+
+} // namespace
+
+int32_t linearLight(uint32_t luminance16) {
+  const uint32_t i = luminance16 >> 8;
+  if (i >= 256)
+    return kWhite;
+  const int32_t f = static_cast<int32_t>(luminance16 & 255);
+  const int32_t low = kLinearLight[i];
+  return low + (((kLinearLight[i + 1] - low) * f + 128) >> 8);
+}
+
+void invertRow(uint8_t *row, int32_t width) {
+  if (width <= 0)
+    return;
+  const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
+  for (size_t i = 0; i < bytes; ++i)
+    row[i] = static_cast<uint8_t>(~row[i]);
+  const int spare = (8 - width % 8) % 8;
+  row[bytes - 1] = static_cast<uint8_t>(row[bytes - 1] & (0xFFu << spare));
+}
+
+size_t Bitmapper::workSize(int32_t width, DitherMethod method) {
+  if (width < 0)
+    width = 0;
+  size_t rows = 0, margin = 0;
+  if (method == DitherMethod::FloydSteinberg) {
+    rows = 2;
+    margin = kFloydMargin;
+  } else if (method == DitherMethod::Atkinson) {
+    rows = 3;
+    margin = kAtkinsonMargin;
+  } else {
+    return 0;
+  }
+  // Counted so that the bytes of the elements fit a size_t as well.
+  const size_t limit = SIZE_MAX / sizeof(int32_t) / rows - 2 * margin;
+  if (static_cast<uint64_t>(width) > limit)
+    return SIZE_MAX;
+  return rows * (static_cast<size_t>(width) + 2 * margin);
+}
+
+bool Bitmapper::start(int32_t width, const PixelLayout &layout,
+                      const BitmapSettings &settings, int32_t *work,
+                      size_t workCount) {
+  width_ = 0;
+  const bool valid =
+      width >= 1 && layout.maxval >= 1 && layout.maxval <= 65535 &&
+      (layout.colours == 1 || layout.colours == 3) &&
+      layout.samplesPerPixel >= layout.colours + (layout.alpha ? 1 : 0) &&
+      settings.threshold <= kThresholdFull &&
+      (settings.method == DitherMethod::None ||
+       settings.method == DitherMethod::FloydSteinberg ||
+       settings.method == DitherMethod::Atkinson ||
+       settings.method == DitherMethod::Ordered);
+  if (!valid)
+    return false;
+  const size_t needed = workSize(width, settings.method);
+  if (needed == SIZE_MAX || workCount < needed ||
+      (needed > 0 && work == nullptr))
+    return false;
+  const uint64_t m = layout.maxval;
+  width_ = width;
+  layout_ = layout;
+  settings_ = settings;
+  white_ = 1000u * m * m;
+  scale16_ = ((uint64_t(1) << 62) + white_ / 2) / white_;
+  thresholdAt_ = uint64_t(settings.threshold) * white_;
+  errors_ = work;
+  stride_ = needed / (settings.method == DitherMethod::Atkinson ? 3 : 2);
+  if (needed > 0)
+    memset(work, 0, needed * sizeof(int32_t));
+  rowsDone_ = 0;
+  return true;
+}
+
+void Bitmapper::row(const uint8_t *samples, uint8_t *bits) {
+  convert(samples, bits);
+}
+
+void Bitmapper::row(const uint16_t *samples, uint8_t *bits) {
+  convert(samples, bits);
+}
+
+template <typename Sample>
+void Bitmapper::convert(const Sample *samples, uint8_t *bits) {
+  if (width_ < 1)
+    return;
+  const uint32_t m = layout_.maxval, step = layout_.samplesPerPixel;
+  const bool rgb = layout_.colours == 3;
+  if (rgb && layout_.alpha)
+    convertWith(samples, bits, PixelLuminance<true, true>{m, step});
+  else if (rgb)
+    convertWith(samples, bits, PixelLuminance<true, false>{m, step});
+  else if (layout_.alpha)
+    convertWith(samples, bits, PixelLuminance<false, true>{m, step});
+  else
+    convertWith(samples, bits, PixelLuminance<false, false>{m, step});
+  if (settings_.invert)
+    invertRow(bits, width_);
+  ++rowsDone_;
+}
+
+template <typename Sample, typename Pixel>
+void Bitmapper::convertWith(const Sample *samples, uint8_t *bits,
+                            const Pixel &pixel) {
+  const int32_t w = width_;
+  memset(bits, 0, (static_cast<size_t>(w) + 7) / 8);
+  // Linear light of pixel x.
+  auto light = [&](int32_t x) {
+    const uint64_t y16 =
+        (pixel(samples, x) * scale16_ + kScaleRound) >> kScaleShift;
+    return linearLight(y16 > uint64_t(kWhite) ? uint32_t(kWhite)
+                                              : static_cast<uint32_t>(y16));
+  };
+
+  switch (settings_.method) {
+  case DitherMethod::None: {
+    const uint64_t at = thresholdAt_;
+    for (int32_t x = 0; x < w; ++x) {
+      const uint64_t over = pixel(samples, x);
+      if (over == 0 || over * kThresholdFull < at)
+        setBit(bits, x);
+    }
+    break;
+  }
+  case DitherMethod::Ordered: {
+    const uint8_t *matrix = kBayer[rowsDone_ & 7];
+    for (int32_t x = 0; x < w; ++x)
+      if (light(x) < orderedThreshold(matrix[x & 7]))
+        setBit(bits, x);
+    break;
+  }
+  case DitherMethod::FloydSteinberg: {
+    // Errors into this row and the next, at x + 1.
+    int32_t *here = errors_ + stride_ * static_cast<size_t>(rowsDone_ & 1);
+    int32_t *below = errors_ + stride_ * static_cast<size_t>(~rowsDone_ & 1);
+    memset(below, 0, stride_ * sizeof(int32_t));
+    const bool forward = (rowsDone_ & 1) == 0;
+    const int32_t d = forward ? 1 : -1;
+    for (int32_t k = 0; k < w; ++k) {
+      const int32_t x = forward ? k : w - 1 - k;
+      int32_t *ahead = here + kFloydMargin + x;
+      int32_t *under = below + kFloydMargin + x;
+      const int32_t e = quantize(light(x) + *ahead, bits, x);
+      const int32_t next = e * 7 / 16, behind = e * 3 / 16, down = e * 5 / 16;
+      ahead[d] += next;
+      under[-d] += behind;
+      under[0] += down;
+      under[d] += e - next - behind - down;
+    }
+    break;
+  }
+  case DitherMethod::Atkinson: {
+    // Errors into this row and the two below, at x + 2.
+    const size_t r = static_cast<size_t>(rowsDone_ % 3);
+    int32_t *here = errors_ + stride_ * r;
+    int32_t *below = errors_ + stride_ * ((r + 1) % 3);
+    int32_t *twoBelow = errors_ + stride_ * ((r + 2) % 3);
+    memset(twoBelow, 0, stride_ * sizeof(int32_t));
+    // Left to right on every row: on the test pictures it comes out a
+    // little closer than alternate directions.
+    for (int32_t x = 0; x < w; ++x) {
+      int32_t *ahead = here + kAtkinsonMargin + x;
+      int32_t *under = below + kAtkinsonMargin + x;
+      const int32_t share = quantize(light(x) + *ahead, bits, x) / 8;
+      ahead[1] += share;
+      ahead[2] += share;
+      under[-1] += share;
+      under[0] += share;
+      under[1] += share;
+      twoBelow[kAtkinsonMargin + x] += share;
+    }
+    break;
+  }
+  }
+}
