@@ -23,6 +23,7 @@
   // Codes of the module's results (filter/result_codes.h).
   const RESULT_OK = 1;
   const READ_OTHER = 0;
+  const READ_NETPBM = 3;
   // The text area shows this much of a long text; copy and download take
   // all of it.
   const SHOWN_CHARACTERS = 200000;
@@ -38,6 +39,7 @@
     zoomChosen: false,
     generation: 0,     // results so far (the tests wait on it)
     convertMs: null,   // the last conversion, from the picture to the text
+    phases: null,      // when its steps ended, in ms from its start
     openMs: null,      // the last file, from its bytes to its first result
   };
   window.xbmPage = {
@@ -102,22 +104,24 @@
 
   // --- Pictures in ---------------------------------------------------------
 
-  // A canvas showing a 1-bit image: 1 is black, opaque.
-  function bitsToCanvas(image, canvas) {
-    canvas.width = image.width;
-    canvas.height = image.height;
+  // A canvas showing the module's 1-bit image (1 black, 0 white, opaque),
+  // drawn from RGBA strips the module makes.
+  function bitsToCanvas(canvas) {
+    const M = state.module;
+    const width = M._xbmWebWidth();
+    const height = M._xbmWebHeight();
+    canvas.width = width;
+    canvas.height = height;
     const ctx = canvas.getContext('2d');
-    const data = ctx.createImageData(image.width, image.height);
-    const pixels = new Uint32Array(data.data.buffer);
-    const black = 0xff000000; // little-endian RGBA: alpha in the top byte
-    const white = 0xffffffff;
-    let p = 0;
-    for (let y = 0; y < image.height; y++) {
-      const row = y * image.rowBytes;
-      for (let x = 0; x < image.width; x++)
-        pixels[p++] = (image.bits[row + (x >> 3)] & (0x80 >> (x & 7))) ? black : white;
+    const strip = Math.max(1, Math.min(height, Math.floor((4 << 20) / (width * 4))));
+    for (let y = 0; y < height; y += strip) {
+      const rows = Math.min(strip, height - y);
+      const at = M._xbmWebPixels(y, rows);
+      if (!at)
+        throw new Error(moduleMessage());
+      const pixels = new Uint8ClampedArray(M.HEAPU8.buffer, at, width * 4 * rows);
+      ctx.putImageData(new ImageData(pixels, width, rows), 0, y);
     }
-    ctx.putImageData(data, 0, 0);
     return canvas;
   }
 
@@ -158,10 +162,10 @@
         return;
       }
       if (kind !== READ_OTHER) {
-        const image = moduleImage();
+        const canvas = bitsToCanvas(document.createElement('canvas'));
         picture = {
-          image: bitsToCanvas(image, document.createElement('canvas')),
-          width: image.width, height: image.height, fileName: file.name, kind: KINDS[kind],
+          image: canvas, width: canvas.width, height: canvas.height, fileName: file.name, kind: KINDS[kind],
+          netpbm: kind === READ_NETPBM,
         };
       } else {
         const bitmap = await decodeInBrowser(file);
@@ -184,7 +188,8 @@
         state.picture.image.close();
       state.picture = picture;
       state.zoomChosen = false;
-      el.name.value = file.name.replace(/\.[^.]*$/, '') || 'image';
+      // Each picture is named after its file unless a name is typed.
+      el.name.value = '';
       el.sourceInfo.textContent = file.name + ': ' + picture.width + ' x ' + picture.height +
         ' pixels (' + picture.kind + ')';
       convert();
@@ -196,6 +201,9 @@
 
   function fail(sentence) {
     say(sentence);
+    // What is shown no longer follows the settings: nothing to take away.
+    for (const button of [el.copy, el.downloadXbm, el.downloadPng])
+      button.disabled = true;
     state.generation++;
     setState('error');
   }
@@ -236,6 +244,42 @@
     return ctx;
   }
 
+  // The settings as the xbm tool's convert options, one word a line.
+  function toolOptions() {
+    const words = [];
+    if (el.method.value === 'none')
+      words.push('--threshold', el.threshold.value);
+    words.push('--dither', el.method.value);
+    if (el.invert.checked)
+      words.push('--invert');
+    if (el.name.value !== '')
+      words.push('--name', el.name.value);
+    if (el.spacing.value === 'peer')
+      words.push('--compatible');
+    return words.join('\n');
+  }
+
+  // Hands the settings to the module; false (and the page says why) when
+  // the tool would refuse them.
+  function applySettings() {
+    if (withString(toolOptions(), (o) => state.module._xbmWebSettings(o)) === RESULT_OK)
+      return true;
+    const why = moduleMessage();
+    const name = /^--name '(.*)' is not a C identifier: (.*)$/s.exec(why);
+    fail(name ? 'The name ' + quoted(name[1]) + ' is not a C identifier: ' + name[2] + '.'
+              : 'The settings cannot be used: ' + why + '.');
+    return false;
+  }
+
+  // The netpbm file read again by the tool's reader, at its own size: its
+  // grey and colour samples made bits as the tool makes them.
+  function convertNetpbm() {
+    if (state.module._xbmWebConvertNetpbm() === RESULT_OK)
+      return true;
+    fail('The picture could not be converted: ' + moduleMessage() + '.');
+    return false;
+  }
+
   function convert() {
     if (!state.picture || !state.module)
       return;
@@ -243,17 +287,25 @@
     const started = performance.now();
     setState('busy');
     say('');
+    el.threshold.disabled = el.method.value !== 'none';
+    if (!applySettings())
+      return;
     const [width, height] = targetSize();
+    const p = state.picture;
+    state.phases = {};
+    if (p.netpbm && width === p.width && height === p.height) {
+      if (convertNetpbm())
+        finish(started, width, height);
+      return;
+    }
     if (!(width >= 1 && height >= 1) || M._xbmWebCheckSize(width, height) !== RESULT_OK) {
       fail('The size ' + width + ' x ' + height + ' cannot be made: ' +
            (width >= 1 && height >= 1 ? moduleMessage() : 'both sides need at least one pixel') + '.');
       return;
     }
     const ctx = drawPicture(width, height);
-    const begun = withString(el.method.value, (method) =>
-      M._xbmWebConvertBegin(width, height, Number(el.threshold.value), method,
-                            el.invert.checked ? 1 : 0));
-    if (begun !== RESULT_OK) {
+    state.phases = { drawn: performance.now() - started };
+    if (M._xbmWebConvertBegin(width, height) !== RESULT_OK) {
       fail('The picture could not be converted: ' + moduleMessage() + '.');
       return;
     }
@@ -277,10 +329,19 @@
       fail('The picture could not be converted: ' + moduleMessage() + '.');
       return;
     }
+    finish(started, width, height);
+  }
+
+  // After a conversion: the text, the preview and the figures.
+  function finish(started, width, height) {
+    const phases = state.phases || (state.phases = {});
+    phases.bits = performance.now() - started;
     state.result = moduleImage();
     if (!save())
       return;
+    phases.saved = performance.now() - started;
     showPreview();
+    phases.shown = performance.now() - started;
     state.convertMs = performance.now() - started;
     el.resultInfo.textContent = width + ' x ' + height + ' pixels, converted in ' +
       state.convertMs.toFixed(0) + ' ms';
@@ -288,12 +349,11 @@
     setState('done');
   }
 
-  // Saves the 1-bit image as XBM under the name field's identifier.
+  // Saves the 1-bit image as XBM under the name field's identifier, or the
+  // one the picture's file name gives.
   function save() {
     const M = state.module;
-    const name = el.name.value;
-    const size = withString(name, (n) =>
-      M._xbmWebSave(n, el.spacing.value === 'peer' ? 1 : 0));
+    const size = withString(state.picture.fileName, (n) => M._xbmWebSave(n));
     if (size < 0) {
       fail('The XBM text could not be made: ' + moduleMessage() + '.');
       return false;
@@ -303,6 +363,7 @@
     state.result.text = text;
     state.result.identifier = M.UTF8ToString(M._xbmWebIdentifier());
     el.identifier.textContent = 'identifiers ' + state.result.identifier + '_width, _height, _bits';
+    el.name.placeholder = state.result.identifier;
     el.xbm.value = text.length > SHOWN_CHARACTERS ? text.slice(0, SHOWN_CHARACTERS) : text;
     el.xbmInfo.textContent = text.length > SHOWN_CHARACTERS
       ? 'Showing the first ' + SHOWN_CHARACTERS.toLocaleString('en') + ' of ' +
@@ -334,7 +395,10 @@
       return;
     if (!state.zoomChosen)
       chooseZoom();
-    bitsToCanvas(r, el.preview);
+    if (el.preview.width !== r.width || el.preview.height !== r.height || !r.drawn) {
+      bitsToCanvas(el.preview);
+      r.drawn = true;
+    }
     const zoom = Number(el.zoom.value);
     el.preview.style.width = r.width * zoom + 'px';
     el.preview.style.height = r.height * zoom + 'px';
@@ -453,6 +517,9 @@
     el.file.addEventListener('change', () => {
       if (el.file.files.length)
         openFile(el.file.files[0]);
+      // Emptied, so that picking the same file again (changed since, or
+      // after another) opens it again.
+      el.file.value = '';
     });
     el.threshold.addEventListener('input', () => {
       el.thresholdValue.textContent = el.threshold.value + ' %';
@@ -467,7 +534,9 @@
     });
     for (const control of [el.name, el.spacing])
       control.addEventListener(control === el.name ? 'input' : 'change', () => {
-        if (state.result && save()) {
+        // (A conversion on its way saves with the new name itself.)
+        if (!pending && state.result && applySettings() && save()) {
+          say('');
           state.generation++;
           setState('done');
         }

@@ -26,18 +26,16 @@ void Bitmap1::reset(ImageSize newSize) {
   bytes.assign(rowBytes * size_t(newSize.height > 0 ? newSize.height : 0), 0);
 }
 
-void PictureConverter::begin(ImageSize size, int32_t threshold,
-                             const std::string &method, bool invert,
+void PictureConverter::begin(ImageSize size, const BitmapSettings &settings,
                              Bitmap1 &out) {
-  if (threshold < 0 || threshold > 100)
-    throw ToolError("the picture", ERR_FAILURE,
-                    "the threshold is a percentage from 0 to 100");
-  if (method != "none")
-    throw ToolError("the picture", ERR_FAILURE, "no such dithering method");
+  PixelLayout rgba;
+  rgba.maxval = 255;
+  rgba.samplesPerPixel = 4;
+  rgba.colours = 3;
+  rgba.alpha = true;
   out.reset(size);
+  bits_.start("the picture", size.width, rgba, settings);
   out_ = &out;
-  threshold_ = threshold;
-  invert_ = invert;
   next_ = 0;
 }
 
@@ -45,20 +43,9 @@ void PictureConverter::rows(const uint8_t *rgba, int32_t count) {
   if (out_ == nullptr || count < 0 || count > out_->size.height - next_)
     throw ToolError("the picture", ERR_BAD_BUFFER,
                     "more rows than the picture has");
-  const int32_t width = out_->size.width;
-  for (int32_t k = 0; k < count; ++k, ++next_) {
-    uint8_t *row = out_->row(next_);
-    memset(row, 0, out_->rowBytes);
-    for (int32_t x = 0; x < width; ++x, rgba += 4) {
-      // Luminance over white in thousandths of full scale squared.
-      const uint64_t y = 299u * rgba[0] + 587u * rgba[1] + 114u * rgba[2];
-      const uint64_t over = y * rgba[3] + 1000u * 255u * (255u - rgba[3]);
-      const bool black =
-          100 * over < uint64_t(threshold_) * 1000u * 255u * 255u;
-      if (black != invert_)
-        row[x >> 3] |= uint8_t(0x80 >> (x & 7));
-    }
-  }
+  const size_t stride = size_t(out_->size.width) * 4;
+  for (int32_t k = 0; k < count; ++k, ++next_)
+    bits_.row(rgba + stride * size_t(k), out_->row(next_));
 }
 
 void PictureConverter::end() {
@@ -66,4 +53,25 @@ void PictureConverter::end() {
     throw ToolError("the picture", ERR_BAD_BUFFER,
                     "fewer rows than the picture has");
   out_ = nullptr;
+}
+
+const uint8_t *PreviewPixels::strip(const Bitmap1 &bits, int32_t y,
+                                    int32_t rows) {
+  if (y < 0 || rows < 1 || rows > bits.size.height - y)
+    throw ToolError("the picture", ERR_BAD_BUFFER, "no such rows");
+  // Pixels as 32-bit words holding the bytes R, G, B, A in memory order:
+  // white is all ones, black all zeros but alpha.
+  const uint8_t blackBytes[4] = {0, 0, 0, 0xFF};
+  uint32_t black;
+  memcpy(&black, blackBytes, sizeof black);
+  const uint32_t white = 0xFFFFFFFFu;
+  const size_t width = size_t(bits.size.width);
+  pixels_.resize(width * size_t(rows));
+  uint32_t *to = pixels_.data();
+  for (int32_t k = 0; k < rows; ++k) {
+    const uint8_t *row = bits.row(y + k);
+    for (size_t x = 0; x < width; ++x)
+      *to++ = (row[x >> 3] & (0x80 >> (x & 7))) ? black : white;
+  }
+  return reinterpret_cast<const uint8_t *>(pixels_.data());
 }

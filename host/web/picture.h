@@ -6,10 +6,11 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include <string>
 #include <vector>
 
+#include "host/tool/dither.h"
 #include "host/tool/image.h"
+#include "host/tool/row_bits.h"
 
 // The largest picture the page takes: 64 megapixels (8192 x 8192), so that
 // the pixels the browser decodes, the 1-bit image and the XBM text stay
@@ -35,18 +36,29 @@ struct Bitmap1 {
   }
 };
 
-// RGBA rows in, 1-bit rows out, by the tool's rules.
+// Rows of a 1-bit image as opaque RGBA pixels, black for 1 and white for
+// 0, a strip at a time.
+class PreviewPixels {
+public:
+  // Throws ToolError when the rows are not in the image.
+  const uint8_t *strip(const Bitmap1 &bits, int32_t y, int32_t rows);
+
+private:
+  std::vector<uint32_t> pixels_;
+};
+
+// RGBA rows in (8-bit samples, alpha not premultiplied), 1-bit rows out,
+// by the tool's luminance and dithering rules (dither.h) as it applies them
+// to an RGBA PNG.
 class PictureConverter {
 public:
-  void begin(ImageSize size, int32_t threshold, const std::string &method,
-             bool invert, Bitmap1 &out);
+  void begin(ImageSize size, const BitmapSettings &settings, Bitmap1 &out);
   void rows(const uint8_t *rgba, int32_t count);
   void end();
 
 private:
+  RowBits bits_;
   Bitmap1 *out_ = nullptr;
-  int32_t threshold_ = 50;
-  bool invert_ = false;
   int32_t next_ = 0;
 };
 

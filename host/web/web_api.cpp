@@ -11,24 +11,32 @@
 #include "filter/result_codes.h"
 #include "host/kernel/memory_kernel.h"
 #include "host/tool/errors.h"
+#include "host/tool/identifier.h"
 #include "host/tool/kernel_stream.h"
+#include "host/tool/options.h"
 #include "host/tool/pbm.h"
 #include "host/tool/xbm_filter.h"
+#include "host/tool/xbm_spacing.h"
 #include "host/web/picture.h"
 
 namespace {
 
-// The memory file of the picture the page hands in (the saved XBM is kept
-// under the name its identifier comes from, as the tool saves it, which
-// has no colon).
+// The memory files: the picture the page hands in, and the text spaced for
+// other readers. The saved XBM itself is kept under the name its
+// identifier comes from, as the tool saves it, which has no colon.
 const char kPictureFile[] = "picture:";
+const char kSpacedFile[] = "spaced:";
 
 // The module's one session: the page shows one picture at a time.
 struct Session {
   Bitmap1 bits;
+  ConvertOptions options;  // the page's settings, as the tool's options
+  bool netpbmKept = false; // kPictureFile holds a netpbm file
   std::string savedName;
+  std::string shownFile; // the text the page takes: savedName or spaced
   std::string message;
   PictureConverter converter;
+  PreviewPixels pixels;
 };
 
 Session &session() {
@@ -49,6 +57,13 @@ const XbmFilter &linkedFilter() {
   return filter;
 }
 
+// `text` without `prefix` when it starts with it.
+std::string without(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0
+             ? text.substr(prefix.size())
+             : text;
+}
+
 // Runs `work`, turning what it throws into the session's message and a
 // negative result code.
 template <typename Work> int32_t guarded(Work &&work) {
@@ -59,13 +74,12 @@ template <typename Work> int32_t guarded(Work &&work) {
   } catch (const ToolError &e) {
     // The failure in words, without the file's name and the code's, which
     // the page puts in a sentence of its own.
-    const std::string prefix = e.file() + ": " + resultName(e.code()) + " (" +
-                               std::to_string(e.code()) + "): ";
-    const std::string what = e.what();
-    s.message = what.compare(0, prefix.size(), prefix) == 0
-                    ? what.substr(prefix.size())
-                    : what;
+    s.message = without(e.what(), e.file() + ": " + resultName(e.code()) +
+                                      " (" + std::to_string(e.code()) + "): ");
     return e.code() < 0 ? e.code() : ERR_FAILURE;
+  } catch (const UsageError &e) {
+    s.message = without(e.what(), "convert: ");
+    return ERR_FAILURE;
   } catch (const std::bad_alloc &) {
     s.message = "out of memory";
     return ERR_NO_MEMORY;
@@ -120,6 +134,11 @@ private:
   int32_t next_ = 0;
 };
 
+void forgetPicture(Session &s) {
+  memoryFileRemove(kPictureFile);
+  s.netpbmKept = false;
+}
+
 } // namespace
 
 extern "C" {
@@ -127,7 +146,9 @@ extern "C" {
 uint8_t *xbmWebFileBuffer(uint32_t size) {
   uint8_t *bytes = nullptr;
   guarded([&]() -> int32_t {
-    session().bits.clear();
+    Session &s = session();
+    s.bits.clear();
+    forgetPicture(s);
     bytes = memoryFileCreate(kPictureFile, size);
     return RESULT_OK;
   });
@@ -138,9 +159,16 @@ int32_t xbmWebReadFile() {
   return guarded([&]() -> int32_t {
     Session &s = session();
     s.bits.clear();
+    s.netpbmKept = false;
+    // Forgotten on every path but a netpbm file read: that one is read
+    // again by each conversion at its own size.
     struct Forget {
-      ~Forget() { memoryFileRemove(kPictureFile); }
-    } forget;
+      Session &s;
+      ~Forget() {
+        if (!s.netpbmKept)
+          forgetPicture(s);
+      }
+    } forget{s};
     size_t size = 0;
     const unsigned char *bytes = memoryFileBytes(kPictureFile, size);
     if (bytes == nullptr)
@@ -158,6 +186,7 @@ int32_t xbmWebReadFile() {
     PbmSource source{KernelInput(kPictureFile)};
     checkPictureSize(source.size());
     pullAll(source, s.bits);
+    s.netpbmKept = true;
     return XBM_WEB_READ_NETPBM;
   });
 }
@@ -174,6 +203,16 @@ const uint8_t *xbmWebBits() {
   return session().bits.bytes.data();
 }
 
+const uint8_t *xbmWebPixels(int32_t y, int32_t rows) {
+  const uint8_t *pixels = nullptr;
+  guarded([&]() -> int32_t {
+    Session &s = session();
+    pixels = s.pixels.strip(s.bits, y, rows);
+    return RESULT_OK;
+  });
+  return pixels;
+}
+
 const char *xbmWebMessage() {
   return session().message.c_str();
 }
@@ -185,14 +224,34 @@ int32_t xbmWebCheckSize(int32_t width, int32_t height) {
   });
 }
 
-int32_t xbmWebConvertBegin(int32_t width, int32_t height, int32_t threshold,
-                           const char *method, int32_t invert) {
+int32_t xbmWebSettings(const char *options) {
+  return guarded([&]() -> int32_t {
+    std::vector<std::string> args;
+    const std::string text = options != nullptr ? options : "";
+    size_t start = 0;
+    while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos)
+        end = text.size();
+      args.push_back(text.substr(start, end - start));
+      start = end + 1;
+    }
+    // Checked as the tool checks its command line, after "--" so that
+    // nothing of the page's is taken for an option.
+    args.push_back("--");
+    args.push_back("in");
+    args.push_back("out.xbm");
+    session().options = parseConvert(args);
+    return RESULT_OK;
+  });
+}
+
+int32_t xbmWebConvertBegin(int32_t width, int32_t height) {
   return guarded([&]() -> int32_t {
     Session &s = session();
     s.bits.clear();
     checkPictureSize(ImageSize{width, height});
-    s.converter.begin(ImageSize{width, height}, threshold,
-                      method != nullptr ? method : "", invert != 0, s.bits);
+    s.converter.begin(ImageSize{width, height}, s.options.bits, s.bits);
     return RESULT_OK;
   });
 }
@@ -211,21 +270,45 @@ int32_t xbmWebConvertEnd() {
   });
 }
 
-int32_t xbmWebSave(const char *name, int32_t peerSpacing) {
+int32_t xbmWebConvertNetpbm() {
   return guarded([&]() -> int32_t {
     Session &s = session();
-    if (peerSpacing != 0)
-      throw ToolError("the picture", ERR_FAILURE,
-                      "the other writers' spacing is not offered yet");
-    const std::string wanted = name != nullptr && *name != 0 ? name : "image";
+    if (!s.netpbmKept)
+      throw ToolError("the picture", ERR_FILE_OPEN, "no netpbm file is kept");
+    s.bits.clear();
+    PbmSource source{KernelInput(kPictureFile), s.options.bits};
+    pullAll(source, s.bits);
+    return RESULT_OK;
+  });
+}
+
+int32_t xbmWebSave(const char *fileName) {
+  return guarded([&]() -> int32_t {
+    Session &s = session();
+    // As the tool names it: --name, else the picture's file name made a C
+    // identifier.
+    std::string name = s.options.name;
+    if (name.empty()) {
+      const std::string file = fileName != nullptr ? fileName : "";
+      char identifier[kMaxIdentifierLength + 1];
+      identifierFromFileName(file.data(), file.size(), identifier);
+      name = identifier;
+    }
     // Saved again under the same name, the file keeps its memory.
-    if (!s.savedName.empty() && s.savedName != wanted)
+    if (!s.savedName.empty() && s.savedName != name)
       memoryFileRemove(s.savedName);
-    s.savedName = wanted;
+    s.savedName = name;
+    s.shownFile = name;
     BitmapSource source(s.bits);
-    saveXbm(linkedFilter(), source, s.savedName, s.savedName + ".xbm",
-            RowProgress());
-    const int64_t size = memoryFileSize(s.savedName);
+    saveXbm(linkedFilter(), source, name, name + ".xbm", RowProgress());
+    if (s.options.compatible) {
+      KernelInput in(name);
+      KernelOutput out(kSpacedFile, KernelOutput::kNewOrEmptied, name + ".xbm");
+      CompatibleSpacing spaced(out);
+      copyStream(in, spaced);
+      s.shownFile = kSpacedFile;
+    }
+    const int64_t size = memoryFileSize(s.shownFile);
     return size < 0 ? ERR_FILE_OPEN : static_cast<int32_t>(size);
   });
 }
@@ -236,7 +319,7 @@ const char *xbmWebIdentifier() {
 
 const uint8_t *xbmWebSaved() {
   size_t size = 0;
-  return memoryFileBytes(session().savedName, size);
+  return memoryFileBytes(session().shownFile, size);
 }
 
 } // extern "C"

@@ -36,8 +36,9 @@ extern "C" {
 // it to fill (null when there is no memory, and xbmWebMessage() says so).
 XBM_WEB_API uint8_t *xbmWebFileBuffer(uint32_t size);
 
-// Reads the file handed in as XBM (fltInfo, fltLoad) or netpbm into the
-// 1-bit image, and forgets the file; XBM_WEB_READ_OTHER for anything else,
+// Reads the file handed in as XBM (fltInfo, fltLoad) or netpbm (by the
+// tool's defaults) into the 1-bit image, and forgets the file unless it is
+// netpbm; XBM_WEB_READ_OTHER for anything else,
 // a negative code when the file is one of those but cannot be read or is
 // too large.
 XBM_WEB_API int32_t xbmWebReadFile(void);
@@ -48,6 +49,11 @@ XBM_WEB_API int32_t xbmWebWidth(void);
 XBM_WEB_API int32_t xbmWebHeight(void);
 XBM_WEB_API const uint8_t *xbmWebBits(void);
 
+// Rows y to y + rows - 1 of the 1-bit image as RGBA pixels (black and
+// white, opaque), for the page to draw; valid until the next call. Null
+// when the rows are not in the image.
+XBM_WEB_API const uint8_t *xbmWebPixels(int32_t y, int32_t rows);
+
 // The last failure in words ("" after a call that worked).
 XBM_WEB_API const char *xbmWebMessage(void);
 
@@ -55,20 +61,29 @@ XBM_WEB_API const char *xbmWebMessage(void);
 // negative code, and xbmWebMessage() says why.
 XBM_WEB_API int32_t xbmWebCheckSize(int32_t width, int32_t height);
 
+// The page's settings, as the xbm tool's convert options, one word a line
+// ("--dither\natkinson\n--name\nicon"): --threshold, --dither, --invert,
+// --name and --compatible. Checked as the tool checks them; until the next
+// call, every conversion and save follows them.
+XBM_WEB_API int32_t xbmWebSettings(const char *options);
+
 // Converts RGBA pixels (8 bits a sample, not premultiplied) to the 1-bit
-// image as the tool does: a picture of width x height, given in strips of
-// whole rows from the top, with the threshold in percent (0 to 100), the
-// dithering method by the name the tool's --dither takes, and inversion.
-XBM_WEB_API int32_t xbmWebConvertBegin(int32_t width, int32_t height,
-                                       int32_t threshold, const char *method,
-                                       int32_t invert);
+// image by the settings, as the tool converts a PNG: a picture of width x
+// height, given in strips of whole rows from the top.
+XBM_WEB_API int32_t xbmWebConvertBegin(int32_t width, int32_t height);
 XBM_WEB_API int32_t xbmWebConvertRows(const uint8_t *rgba, int32_t rows);
 XBM_WEB_API int32_t xbmWebConvertEnd(void);
 
-// Saves the 1-bit image with fltSave under `name`, the name its identifier
-// comes from, spaced as the filter writes it or (peerSpacing) as the other
-// XBM writers do; the text's size in bytes, or a negative code.
-XBM_WEB_API int32_t xbmWebSave(const char *name, int32_t peerSpacing);
+// The netpbm file last read, read again by the settings into the 1-bit
+// image, as the tool reads it (its own grey and colour samples, at its own
+// size).
+XBM_WEB_API int32_t xbmWebConvertNetpbm(void);
+
+// Saves the 1-bit image with fltSave under --name, else under the
+// picture's `fileName` made a C identifier, as the tool names it; spaced
+// for other readers with --compatible. The text's size in bytes, or a
+// negative code.
+XBM_WEB_API int32_t xbmWebSave(const char *fileName);
 // The identifier the saved text uses (before _width, _height and _bits).
 XBM_WEB_API const char *xbmWebIdentifier(void);
 // The saved text.

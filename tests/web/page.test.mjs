@@ -173,11 +173,25 @@ function pbmRows(bytes) {
 }
 
 let made = 0;
-// bin/xbm convert IN OUT.xbm with `args`: the XBM text.
-function toolXbm(input, args) {
-  const out = path.join(work, 'tool-' + made++ + '.xbm');
+// bin/xbm convert IN OUT with `args`: the XBM text (OUT a new file
+// `outName` in a folder of its own).
+function toolXbm(input, args, outName = 'out.xbm') {
+  const dir = path.join(work, 'tool-' + made++);
+  fs.mkdirSync(dir);
+  const out = path.join(dir, outName);
   execFileSync(tool, ['convert', '--no-progress', ...args, input, out]);
   return fs.readFileSync(out, 'latin1');
+}
+
+// bin/xbm's complaint about `args`.
+function toolRefusal(input, args) {
+  try {
+    execFileSync(tool, ['convert', '--no-progress', ...args, input, path.join(work, 'refused.xbm')],
+                 { stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (error) {
+    return error.stderr.toString();
+  }
+  throw new Error('bin/xbm took ' + args.join(' '));
 }
 
 // --- Tests ----------------------------------------------------------------------
@@ -224,15 +238,24 @@ describe('the page opens', () => {
 describe('pictures give the bits bin/xbm convert gives', () => {
   // Each method at the default threshold and at two others, each inverted
   // and not: the page's text against the tool's on the same PNG.
-  const methods = ['none', 'floyd-steinberg', 'atkinson', 'bayer'];
+  const methods = ['none', 'floyd-steinberg', 'atkinson', 'ordered'];
   const cases = [];
   for (const method of methods)
     for (const threshold of [50, 30, 75])
       for (const invert of [false, true])
         if (method === 'none' || threshold === 50)
           cases.push({ method, threshold, invert });
-  // (A threshold moves only the plain threshold's bits; the dithers are
-  // checked at the page's default.)
+  // (A threshold is for the plain threshold only: the tool refuses one
+  // with a dither.)
+
+  function toolArgs(name, c) {
+    const args = ['--name', name, '--dither', c.method];
+    if (c.method === 'none')
+      args.push('--threshold', String(c.threshold));
+    if (c.invert)
+      args.push('--invert');
+    return args;
+  }
 
   for (const fixture of ['rgb', 'grey', 'palette', 'alpha', 'greyAlpha'])
     test(fixture + ' PNG, ' + cases.length + ' settings', async () => {
@@ -242,23 +265,24 @@ describe('pictures give the bits bin/xbm convert gives', () => {
         document.getElementById('threshold').value, document.getElementById('method').value,
         document.getElementById('invert').checked, document.getElementById('size').value]),
         ['50', 'none', false, 'own']);
-      const name = path.basename(files[fixture], '.png').replace(/-/g, '_');
-      assert.equal((await set({ name })).state, 'done');
-      assert.equal(await pageText(), toolXbm(files[fixture], ['--name', name]));
+      // Named after the file, as the tool names it after OUT.
+      const base = path.basename(files[fixture], '.png');
+      assert.equal(await pageText(), toolXbm(files[fixture], [], base + '.xbm'));
+      const name = base.replace(/-/g, '_');
       for (const c of cases) {
-        assert.equal((await set(c)).state, 'done');
-        const args = ['--name', name, '--threshold', String(c.threshold), '--dither', c.method];
-        if (c.invert)
-          args.push('--invert');
-        assert.equal(await pageText(), toolXbm(files[fixture], args), JSON.stringify(c));
+        assert.equal((await set({ ...c, name })).state, 'done');
+        assert.equal(await pageText(), toolXbm(files[fixture], toolArgs(name, c)), JSON.stringify(c));
       }
-      await set({ threshold: 50, method: 'none', invert: false });
+      await set({ threshold: 50, method: 'none', invert: false, name: '' });
     });
 
   test('netpbm through the tool\'s reader', async () => {
     assert.equal((await openFile(files.pgm)).message, '');
-    await set({ name: 'ramp' });
-    assert.equal(await pageText(), toolXbm(files.pgm, ['--name', 'ramp']));
+    for (const c of cases) {
+      assert.equal((await set({ ...c, name: 'ramp' })).state, 'done');
+      assert.equal(await pageText(), toolXbm(files.pgm, toolArgs('ramp', c)), JSON.stringify(c));
+    }
+    await set({ threshold: 50, method: 'none', invert: false, name: '' });
   });
 });
 
@@ -301,20 +325,37 @@ describe('sizes, names and spacing', () => {
     await set({ size: 'own', fit: 'contain' });
   });
 
-  test('the identifier follows the tool\'s rule', async () => {
-    await openFile(files.grey);
-    for (const name of ['icon', 'my icon-2', '9lives', 'caf\u00e9']) {
-      await set({ name });
+  test('identifiers follow the tool\'s rules', async () => {
+    // From the file's name, as the tool makes one of OUT's.
+    for (const fileName of ['9 lives.png', 'caf\u00e9 au lait.v2.png', '.hidden.png']) {
+      const file = path.join(work, fileName);
+      fs.copyFileSync(files.grey, file);
+      assert.equal((await openFile(file)).state, 'done');
+      assert.equal(await pageText(), toolXbm(file, [], fileName.replace(/png$/, 'xbm')), fileName);
+    }
+    // A name typed is used as it is, or refused as the tool refuses it.
+    for (const name of ['icon', '_Cursor_2']) {
+      assert.equal((await set({ name })).state, 'done');
       assert.equal(await pageText(), toolXbm(files.grey, ['--name', name]), name);
     }
+    for (const name of ['my icon', '9lives', 'caf\u00e9']) {
+      const result = await set({ name });
+      assert.equal(result.state, 'error');
+      const why = /is not a C identifier: (.*)/.exec(toolRefusal(files.grey, ['--name', name]))[1];
+      assert.equal(result.message, 'The name \u201c' + name + '\u201d is not a C identifier: ' + why + '.');
+      assert.ok(await page.isDisabled('#download-xbm'));
+    }
+    assert.equal((await set({ name: 'fixed' })).state, 'done');
+    assert.ok(await page.isEnabled('#download-xbm'));
+    await set({ name: '' });
   });
 
-  test('the spacing other writers use', async () => {
+  test('the spacing other readers take', async () => {
     await openFile(files.rgb);
     await set({ name: 'sphere', spacing: 'peer', method: 'atkinson' });
     assert.equal(await pageText(),
-                 toolXbm(files.rgb, ['--name', 'sphere', '--dither', 'atkinson', '--spacing', 'peer']));
-    await set({ spacing: 'filter', method: 'none' });
+                 toolXbm(files.rgb, ['--name', 'sphere', '--dither', 'atkinson', '--compatible']));
+    await set({ spacing: 'filter', method: 'none', name: '' });
   });
 });
 
@@ -367,6 +408,7 @@ describe('speed and the screenshot', () => {
       const wall = Date.now() - started;
       timings.push(await page.evaluate((w) => ({ open: window.xbmPage.state.openMs,
                                                  convert: window.xbmPage.state.convertMs,
+                                                 phases: window.xbmPage.state.phases,
                                                  wall: w }), wall));
     }
     const dithered = [];
@@ -377,7 +419,9 @@ describe('speed and the screenshot', () => {
     const ms = (v) => v.toFixed(0) + ' ms';
     for (const t of timings)
       console.log('4096 x 4096 PNG: file to XBM text ' + ms(t.open) + ' (of which converting ' +
-                  ms(t.convert) + '); file input to result ' + t.wall + ' ms');
+                  ms(t.convert) + ': drawn ' + ms(t.phases.drawn) + ', bits ' +
+                  ms(t.phases.bits) + ', text ' + ms(t.phases.saved) + ', preview ' +
+                  ms(t.phases.shown) + '); file input to result ' + t.wall + ' ms');
     for (const [method, t] of dithered)
       console.log('4096 x 4096, ' + method + ': converting ' + ms(t));
   });
@@ -385,7 +429,7 @@ describe('speed and the screenshot', () => {
   test('the page with a converted picture', async () => {
     await page.setViewportSize({ width: 1200, height: 860 });
     await openFile(files.photo);
-    await set({ size: '296x128', method: 'floyd-steinberg', name: 'sphere' });
+    await set({ size: '128x64', method: 'floyd-steinberg', name: 'sphere' });
     fs.mkdirSync(path.dirname(screenshot), { recursive: true });
     await page.screenshot({ path: screenshot, fullPage: true });
     console.log('screenshot: ' + path.relative(root, screenshot));
