@@ -1,23 +1,28 @@
-// The page's WebAssembly module against the native filter: fltSave and
-// fltLoad of the 8192 x 8192 benchmark image (random rows, as
-// bench_filter.cpp makes them), both over the in-memory kernel
-// (host/kernel/memory_kernel.cpp). Not a test: nothing passes or fails.
+// The filter as WebAssembly against the native filter: fltSave and fltLoad
+// of the 8192 x 8192 benchmark image (bench_filter.cpp's random rows), both
+// over the in-memory kernel (host/kernel/memory_kernel.cpp). Not a test:
+// nothing passes or fails.
 //
-//   node bench/web_bench.js [--runs N] [--module build/web/page/xbm.js]
+//   node bench/web_bench.js [--runs N] [--build build/web]
 //        [--native build/bench-release/bin/bench_filter_memory]
 //
-// The module is built by `cmake --workflow --preset web`; the native
-// benchmark by bench/run.sh or
+// The WebAssembly modules are built by
+//   cmake --workflow --preset web
+//   cmake --build build/web --target bench_filter_web
+// and the native benchmark by bench/run.sh, or
 //   cmake -S . -B build/bench-release -DCMAKE_BUILD_TYPE=Release \
 //     -DXBM_BUILD_TESTS=OFF -DXBM_BUILD_BENCH=ON
 //   cmake --build build/bench-release --target bench_filter_memory
-// Without the native program only the module's figures are printed.
+// Without the native program only the WebAssembly figures are printed.
 //
-// The module's times are the page's own calls: xbmWebSave (fltSave from
-// the 1-bit image the module holds) and xbmWebReadFile (fltInfo and fltLoad
-// of the text, already handed in to the kernel's memory, into the module's
-// image, as the native file is in memory before its loads); the native ones are bench_filter_memory's BM_SaveScale and
-// BM_LoadScale at 8192 x 8192, whose host discards the rows.
+// Rows of the table:
+//   filter   bench_filter_web.cpp: the native benchmark's hosts
+//            (bench_hosts.h: a save from a pool of rows, a load whose rows
+//            are discarded), the same work as bench_filter_memory's
+//            BM_SaveScale and BM_LoadScale at 8192 x 8192
+//   page     the page's own calls (host/web/web_api.h): xbmWebSave from
+//            the module's 1-bit image, and xbmWebReadFile (fltInfo, then
+//            fltLoad into that image) of the text already handed in
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -30,7 +35,7 @@ function option(name, fallback) {
   return i >= 0 && i + 1 < args.length ? args[i + 1] : fallback;
 }
 const runs = Number(option('--runs', '11'));
-const modulePath = path.resolve(option('--module', path.join(root, 'build/web/page/xbm.js')));
+const build = path.resolve(option('--build', path.join(root, 'build/web')));
 const nativePath = path.resolve(option('--native',
   path.join(root, 'build/bench-release/bin/bench_filter_memory')));
 const SIDE = 8192;
@@ -104,42 +109,51 @@ function nativeFigures() {
   return figures;
 }
 
-async function main() {
-  const createXbmModule = require(modulePath);
-  const M = await createXbmModule();
-  const call = (bytes, work) => {
-    const p = M._malloc(bytes.length);
-    M.HEAPU8.set(bytes, p);
-    try {
-      return work(p);
-    } finally {
-      M._free(p);
-    }
-  };
-  const name = Buffer.from('bench\0', 'latin1');
-  // A file handed in as the page hands it: into the module's memory.
+function timed(work) {
+  const times = [];
+  for (let r = 0; r < runs; r++) {
+    const t0 = performance.now();
+    work();
+    times.push(performance.now() - t0);
+  }
+  return median(times);
+}
+
+function check(ok, what) {
+  if (!ok)
+    throw new Error(what);
+}
+
+// bench_filter_web: the filter alone.
+async function filterFigures() {
+  const M = await require(path.join(build, 'bench/bench_filter_web.js'))();
+  const name = M._malloc(16);
+  M.stringToUTF8('bench', name, 16);
+  M._benchRows(SIDE);
+  // One save first puts the file's memory in place, as the native one does.
+  check(M._benchSave(name, SIDE, SIDE) === 1, 'bench_filter_web: save failed');
+  const save = timed(() => check(M._benchSave(name, SIDE, SIDE) === 1, 'save failed'));
+  const load = timed(() => check(M._benchLoad(name, SIDE, SIDE) === 1, 'load failed'));
+  const at = M._benchFileBytes(name);
+  return { load, save, text: M.HEAPU8.slice(at, at + M._benchFileSize(name)) };
+}
+
+// The page's module through its own calls.
+async function pageFigures() {
+  const M = await require(path.join(build, 'page/xbm.js'))();
   const handIn = (bytes) => {
     const at = M._xbmWebFileBuffer(bytes.length); // may grow the memory
     M.HEAPU8.set(bytes, at);
   };
-  const read = (bytes) => {
-    handIn(bytes);
-    return M._xbmWebReadFile();
-  };
   const pbm = benchmarkPbm();
-  if (read(pbm) <= 0)
-    throw new Error('the module did not read the benchmark image: ' +
-                    M.UTF8ToString(M._xbmWebMessage()));
-  const save = () => call(name, (n) => M._xbmWebSave(n, 0));
-  let size = save(); // puts the file's memory in place, as the native one does
-  if (size <= 0)
-    throw new Error('save failed: ' + M.UTF8ToString(M._xbmWebMessage()));
-  const saves = [];
-  for (let r = 0; r < runs; r++) {
-    const t0 = performance.now();
-    size = save();
-    saves.push(performance.now() - t0);
-  }
+  handIn(pbm);
+  check(M._xbmWebReadFile() === 3, 'the page\'s module did not read the benchmark image: ' +
+        M.UTF8ToString(M._xbmWebMessage()));
+  const name = M._malloc(16);
+  M.stringToUTF8('bench', name, 16);
+  let size = M._xbmWebSave(name);
+  check(size > 0, 'save failed: ' + M.UTF8ToString(M._xbmWebMessage()));
+  const save = timed(() => check(M._xbmWebSave(name) === size, 'save failed'));
   const text = M.HEAPU8.slice(M._xbmWebSaved(), M._xbmWebSaved() + size);
   const loads = [];
   for (let r = 0; r < runs; r++) {
@@ -147,20 +161,28 @@ async function main() {
     const t0 = performance.now();
     const kind = M._xbmWebReadFile();
     loads.push(performance.now() - t0);
-    if (kind !== 2 || M._xbmWebWidth() !== SIDE)
-      throw new Error('load failed: ' + M.UTF8ToString(M._xbmWebMessage()));
+    check(kind === 2 && M._xbmWebWidth() === SIDE, 'load failed: ' +
+          M.UTF8ToString(M._xbmWebMessage()));
   }
-  const wasm = { load: median(loads), save: median(saves) };
+  return { load: median(loads), save, text };
+}
+
+async function main() {
+  const filter = await filterFigures();
+  const page = await pageFigures();
+  // The same image saved the same way: the same text.
+  check(Buffer.compare(filter.text, page.text) === 0, 'the two modules saved different texts');
   const native = nativeFigures();
-  console.log(SIDE + ' x ' + SIDE + ' random, ' + (size / 1e6).toFixed(1) +
-              ' MB of XBM text; medians of ' + runs + ' runs (node ' + process.version + ')');
-  console.log('| op   | WebAssembly ms | native ms | WebAssembly / native |');
-  console.log('|------|----------------|-----------|----------------------|');
+  console.log(SIDE + ' x ' + SIDE + ' random, ' + (filter.text.length / 1e6).toFixed(1) +
+              ' MB of XBM text; medians of ' + runs + ' runs; node ' + process.version);
+  console.log('| op   | native ms | filter (wasm) ms | filter / native | page (wasm) ms | page / native |');
+  console.log('|------|-----------|------------------|-----------------|----------------|---------------|');
+  const ratio = (v, n) => (n ? (v / n).toFixed(2) + 'x' : '-');
   for (const op of ['load', 'save']) {
     const n = native ? native[op] : null;
-    console.log('| ' + op + ' | ' + wasm[op].toFixed(1).padStart(14) + ' | ' +
-                (n ? n.toFixed(1) : '-').padStart(9) + ' | ' +
-                (n ? (wasm[op] / n).toFixed(2) + 'x' : '-').padStart(20) + ' |');
+    console.log('| ' + op + ' | ' + (n ? n.toFixed(1) : '-').padStart(9) + ' | ' +
+                filter[op].toFixed(1).padStart(16) + ' | ' + ratio(filter[op], n).padStart(15) +
+                ' | ' + page[op].toFixed(1).padStart(14) + ' | ' + ratio(page[op], n).padStart(13) + ' |');
   }
   if (!native)
     console.log('(no native figures: ' + nativePath + ' is not built)');
