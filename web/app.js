@@ -77,14 +77,29 @@
 
   // Hands a file's bytes to the module, which reads it if it is XBM or
   // netpbm: what xbmWebReadFile found, or a negative code.
-  async function readInModule(file) {
+  function readInModule(bytes) {
     const M = state.module;
-    const bytes = new Uint8Array(await file.arrayBuffer());
     const pointer = M._xbmWebFileBuffer(bytes.length);
     if (!pointer)
       return -3; // ERR_NO_MEMORY, with the module's message
     M.HEAPU8.set(bytes, pointer);
     return M._xbmWebReadFile();
+  }
+
+  // The size a PNG, GIF or BMP file's header gives, so that a picture too
+  // large for the page is refused before the browser decodes it; null for
+  // other files.
+  function declaredSize(bytes) {
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+    const starts = (text) => bytes.length >= text.length &&
+      [...text].every((c, i) => bytes[i] === c.charCodeAt(0));
+    if (bytes.length >= 24 && starts('\x89PNG'))
+      return [view.getUint32(16), view.getUint32(20)];
+    if (bytes.length >= 10 && starts('GIF8'))
+      return [view.getUint16(6, true), view.getUint16(8, true)];
+    if (bytes.length >= 26 && starts('BM'))
+      return [Math.abs(view.getInt32(18, true)), Math.abs(view.getInt32(22, true))];
+    return null;
   }
 
   function moduleMessage() {
@@ -155,7 +170,8 @@
     say('');
     const started = performance.now();
     try {
-      const kind = await readInModule(file);
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      const kind = readInModule(bytes);
       let picture;
       if (kind < 0) {
         fail('The file ' + quoted(file.name) + ' could not be read: ' + moduleMessage() + '.');
@@ -168,6 +184,11 @@
           netpbm: kind === READ_NETPBM,
         };
       } else {
+        const declared = declaredSize(bytes);
+        if (declared && state.module._xbmWebCheckSize(declared[0], declared[1]) !== RESULT_OK) {
+          fail('The file ' + quoted(file.name) + ' is too large: ' + moduleMessage() + '.');
+          return;
+        }
         const bitmap = await decodeInBrowser(file);
         if (!bitmap) {
           fail('The file ' + quoted(file.name) + ' is not a picture this page can read ' +

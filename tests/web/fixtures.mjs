@@ -122,6 +122,11 @@ export function makeFixtures(dir) {
   }));
   // Larger than the page takes: 9000 x 8000 pixels of one grey.
   files.huge = write('huge.png', png(9000, 8000, 0, () => [200]));
+  // SVG, which the browser decodes through an image element; one too large.
+  const svg = (w, h) => '<svg xmlns="http://www.w3.org/2000/svg" width="' + w + '" height="' + h +
+    '"><rect width="100%" height="100%" fill="#fff"/><circle cx="50%" cy="50%" r="30%"/></svg>';
+  files.svg = write('disc.svg', svg(40, 24));
+  files.hugeSvg = write('huge.svg', svg(9000, 8000));
   files.text = write('notes.txt', 'Shopping: milk, bread, a new mouse.\n');
   files.brokenXbm = write('broken.xbm',
     '#define broken_width 16\n#define broken_height 4\n' +

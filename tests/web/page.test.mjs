@@ -276,6 +276,14 @@ describe('pictures give the bits bin/xbm convert gives', () => {
       await set({ threshold: 50, method: 'none', invert: false, name: '' });
     });
 
+  test('SVG, drawn by the browser', async () => {
+    assert.deepEqual(await openFile(files.svg), { state: 'done', message: '' });
+    const rows = await previewRows();
+    assert.deepEqual([rows[0].length, rows.length], [40, 24]);
+    // A black disc on white: black in the middle, white at the corners.
+    assert.deepEqual([rows[12][20], rows[0][0], rows[23][39]], ['1', '0', '0']);
+  });
+
   test('netpbm through the tool\'s reader', async () => {
     assert.equal((await openFile(files.pgm)).message, '');
     for (const c of cases) {
@@ -387,6 +395,7 @@ describe('failures are said in a sentence', () => {
     ['brokenPbm', /^The file \u201cbroken\.pbm\u201d could not be read: PBM data ends early.*\.$/],
     ['hugeXbm', /^The file \u201chuge\.xbm\u201d could not be read: the picture has 10000 x 10000 pixels, more than the page's limit of 67 megapixels \(8192 x 8192\)\.$/],
     ['huge', /^The file \u201chuge\.png\u201d is too large: the picture has 9000 x 8000 pixels, more than the page's limit of 67 megapixels \(8192 x 8192\)\.$/],
+    ['hugeSvg', /^The file \u201chuge\.svg\u201d is too large: the picture has 9000 x 8000 pixels, more than the page's limit of 67 megapixels \(8192 x 8192\)\.$/],
   ];
   for (const [fixture, sentence] of cases)
     test(fixture, async () => {
