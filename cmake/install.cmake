@@ -73,3 +73,9 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/XbmFilterConfigVersion.cmak
 install(FILES ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake
   ${CMAKE_BINARY_DIR}/XbmFilterConfigVersion.cmake
   DESTINATION ${XBM_INSTALL_PACKAGE})
+
+# The tool's manual page, xbm(1).
+if(TARGET xbm)
+  install(FILES ${CMAKE_SOURCE_DIR}/host/tool/xbm.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()

@@ -67,10 +67,10 @@ inline void setBit(uint8_t *bits, int32_t x) {
 }
 
 // Error diffusion's choice for pixel x of linear light `v` (its own and
-// the error it received): black below half, else white. Returns the error
-// to spread.
-inline int32_t quantize(int32_t v, uint8_t *bits, int32_t x) {
-  if (v < kHalf) {
+// the error it received): black below `below`, else white. Returns the
+// error to spread.
+inline int32_t quantize(int32_t v, int32_t below, uint8_t *bits, int32_t x) {
+  if (v < below) {
     setBit(bits, x);
     return v;
   }
@@ -243,7 +243,7 @@ void Bitmapper::convertWith(const Sample *samples, uint8_t *bits,
       const int32_t x = forward ? k : w - 1 - k;
       int32_t *ahead = here + kFloydMargin + x;
       int32_t *under = below + kFloydMargin + x;
-      const int32_t e = quantize(light(x) + *ahead, bits, x);
+      const int32_t e = quantize(light(x) + *ahead, kHalf, bits, x);
       const int32_t next = e * 7 / 16, behind = e * 3 / 16, down = e * 5 / 16;
       ahead[d] += next;
       under[-d] += behind;
@@ -260,11 +260,17 @@ void Bitmapper::convertWith(const Sample *samples, uint8_t *bits,
     int32_t *twoBelow = errors_ + stride_ * ((r + 2) % 3);
     memset(twoBelow, 0, stride_ * sizeof(int32_t));
     // Left to right on every row: on the test pictures it comes out a
-    // little closer than alternate directions.
+    // little closer than alternate directions. The quarter of each error
+    // that is dropped pushes tones away from the point where black and
+    // white are decided, towards black below it and white above; deciding
+    // at the light of the coded middle grey, as Atkinson's own dither on
+    // coded values does, centres that push on the middle of the scale
+    // (deciding at half the light would sink every grey below coded 188).
+    const int32_t middle = kLinearLight[128];
     for (int32_t x = 0; x < w; ++x) {
       int32_t *ahead = here + kAtkinsonMargin + x;
       int32_t *under = below + kAtkinsonMargin + x;
-      const int32_t share = quantize(light(x) + *ahead, bits, x) / 8;
+      const int32_t share = quantize(light(x) + *ahead, middle, bits, x) / 8;
       ahead[1] += share;
       ahead[2] += share;
       under[-1] += share;

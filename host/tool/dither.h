@@ -26,7 +26,10 @@
 //                   neighbours ahead and below, rows in alternate directions
 //                   (left to right first)
 //   Atkinson        1/8 to each of six neighbours (two ahead, three below,
-//                   one two rows below), 1/4 dropped; rows left to right
+//                   one two rows below), 1/4 dropped; rows left to right;
+//                   black below the light of the coded middle grey
+//                   (kLinearLight[128]), where error diffusion otherwise
+//                   decides at half the light
 //   Ordered         an 8 x 8 Bayer matrix of 64 thresholds in linear light
 // Each error share is the signed product divided by its denominator,
 // rounded toward zero (C++ division); Floyd-Steinberg's last share is what

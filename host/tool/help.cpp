@@ -43,16 +43,37 @@ comes from its extension, or from --format:
   .xbm  X11 bitmap, read and written by the XBM filter
   .pbm  netpbm: PBM, PGM, PPM or PAM in (P1 to P7), PBM (P4) out
 )" XBM_PNG_HELP
-    R"(PNG pixels are black when their luminance is below half; transparent ones
-are white. IN '-' reads standard input; OUT '-' writes standard output (PBM
-unless --format says otherwise).
+    R"(IN '-' reads standard input; OUT '-' writes standard output (PBM unless
+--format says otherwise).
+
+Grey and colour pixels (PNG, PGM, PPM, PAM) become black or white by their
+luminance, 0.299 R + 0.587 G + 0.114 B, composited over white by their
+alpha (transparent is white): black below half of full scale, or as
+--threshold or --dither say. 1-bit images (XBM, PBM) keep their pixels;
+only --invert changes them.
+  --threshold P    black below P percent of full scale (0 to 100, up to two
+                   decimals; default 50); pure black and white stay so
+  --dither METHOD  dots whose light matches the grey, the error spread in
+                   linear light: floyd-steinberg (or fs), atkinson,
+                   ordered (8 x 8 Bayer) or none (the threshold; default).
+                   Interlaced PNG takes a threshold only
+  --invert         swap black and white (for displays that light set bits)
 
   --format FORMAT  write FORMAT (xbm, pbm or png) whatever OUT's extension
   --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam or png)
-  --name NAME      save XBM under the file name NAME, which its identifiers
-                   come from (NAME_width...); without it, under OUT's own
-                   file name, and on standard output under 'image'
+  --name NAME      XBM identifiers NAME_width, NAME_height and NAME_bits;
+                   NAME must be a C identifier. Without it, OUT's file name
+                   without its extension, every character other than a
+                   letter, digit or underscore made an underscore and
+                   'image_' put before a leading digit (my-logo.xbm gives
+                   my_logo_width); on standard output, 'image'
+  --compatible     XBM text without the spaces before commas and line ends
+                   that ImageMagick 6 and Pillow refuse in the filter's own
+                   spacing: the same values, which those readers then load
   --no-progress    no progress line, even on a terminal
+
+XBM keeps no hot spot: NAME_x_hot and NAME_y_hot of an XBM input are not
+written to OUT.
 
 OUT is replaced only when the conversion succeeds: the new file is made in a
 temporary folder beside it and renamed over it, with the old file's

@@ -12,7 +12,8 @@ toolchain=$(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$build/CMakeCache.txt")
 cmake --install "$build" --prefix "$work/prefix" >"$work/install.log"
 for f in include/xbmfilter/filter/host_records.h include/xbmfilter/filter/result_codes.h \
   include/xbmfilter/filter/calling_convention.h include/xbmfilter/filter/exports.h \
-  include/xbmfilter/kernel/services.h include/xbmfilter/kernel/corvane_kernel.def bin/xbm; do
+  include/xbmfilter/kernel/services.h include/xbmfilter/kernel/corvane_kernel.def bin/xbm \
+  share/man/man1/xbm.1; do
   [ -e "$work/prefix/$f" ] || { echo "not installed: $f"; exit 1; }
 done
 # No library search path of a built or installed program or library may

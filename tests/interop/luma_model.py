@@ -3,6 +3,7 @@
 
   luma_model.py random KIND WIDTH HEIGHT MAXVAL SEED > image.pam
   luma_model.py expect image.pam > expected.pbm
+  luma_model.py grey image.pam > grey.pgm
 
 KIND: grey, rgb, grey_alpha, rgb_alpha, bw_alpha; or edges16, fixed 16-bit
 RGBA pixels whose colour goes the other way when the samples are cut to
@@ -10,7 +11,8 @@ their high bytes (any size and seed give the same image). The expectation
 is the
 tool's rule written out once more: a pixel is black when 0.299 R + 0.587 G +
 0.114 B, composited over white by its alpha, is below half of the maxval
-(exact fractions, no rounding)."""
+(exact fractions, no rounding). grey writes that luminance as an 8-bit
+PGM (rounded to the nearest step): the picture the tool's dithers render."""
 import random
 import sys
 from fractions import Fraction
@@ -63,7 +65,9 @@ def read_pam(path):
     return fields, tupltype, data[end:]
 
 
-def expect(path):
+def luminances(path):
+    """The image's size, maxval and rows of luminance over white (0 to
+    maxval, exact fractions)."""
     fields, tupltype, body = read_pam(path)
     w, h, depth, m = (fields[k] for k in ('WIDTH', 'HEIGHT', 'DEPTH', 'MAXVAL'))
     size = 2 if m > 255 else 1
@@ -71,7 +75,7 @@ def expect(path):
     alpha = tupltype.endswith('_ALPHA')
     rows = []
     for y in range(h):
-        bits = ''
+        row = []
         for x in range(w):
             at = ((y * w + x) * depth) * size
             s = [int.from_bytes(body[at + k * size:at + (k + 1) * size], 'big')
@@ -79,14 +83,28 @@ def expect(path):
             r, g, b = (s[0], s[1], s[2]) if colours == 3 else (s[0],) * 3
             a = s[colours] if alpha else m
             luma = Fraction(299 * r + 587 * g + 114 * b, 1000)
-            over = (luma * a + m * (m - a)) / m
-            bits += '1' if over < Fraction(m, 2) else '0'
-        rows.append(bits)
-    sys.stdout.write(f'P1\n{w} {h}\n' + '\n'.join(rows) + '\n')
+            row.append((luma * a + m * (m - a)) / m)
+        rows.append(row)
+    return w, h, m, rows
+
+
+def expect(path):
+    w, h, m, rows = luminances(path)
+    bits = [''.join('1' if v < Fraction(m, 2) else '0' for v in row)
+            for row in rows]
+    sys.stdout.write(f'P1\n{w} {h}\n' + '\n'.join(bits) + '\n')
+
+
+def grey(path):
+    w, h, m, rows = luminances(path)
+    body = bytes(round(v * 255 / m) for row in rows for v in row)
+    sys.stdout.buffer.write(f'P5\n{w} {h}\n255\n'.encode() + body)
 
 
 if __name__ == '__main__':
     if sys.argv[1] == 'random':
         write_random(sys.argv[2], *(int(a) for a in sys.argv[3:7]))
+    elif sys.argv[1] == 'grey':
+        grey(sys.argv[2])
     else:
         expect(sys.argv[2])

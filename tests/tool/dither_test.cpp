@@ -243,7 +243,7 @@ TEST(DitherTest, SameBitsOnEveryPlatform) {
   } cases[] = {
       {DitherMethod::None, 3794776168u},
       {DitherMethod::FloydSteinberg, 4115511328u},
-      {DitherMethod::Atkinson, 2400640848u},
+      {DitherMethod::Atkinson, 1922459528u},
       {DitherMethod::Ordered, 1207381528u},
   };
   for (const auto &c : cases)
