@@ -523,7 +523,12 @@
     pending = true;
     requestAnimationFrame(() => {
       pending = false;
-      convert();
+      try {
+        convert();
+      } catch (error) {
+        // (The browser's own limits, such as a canvas it cannot make.)
+        fail('The picture could not be converted: ' + error.message + '.');
+      }
     });
   }
 

@@ -60,11 +60,12 @@ after(async () => {
 
 const pageErrors = [];
 
-async function openPage(url) {
+async function openPage(url, onRequest = () => {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 },
                                              acceptDownloads: true });
   const p = await context.newPage();
   p.on('pageerror', (error) => pageErrors.push(error.message));
+  p.on('request', (request) => onRequest(request.url()));
   await p.goto(url);
   await p.waitForFunction(() => document.documentElement.dataset.state === 'idle');
   return p;
@@ -199,10 +200,11 @@ function toolRefusal(input, args) {
 describe('the page opens', () => {
   test('from its folder: the module starts and nothing is fetched', async () => {
     const requests = [];
-    const p = await openPage(pathToFileURL(path.join(pageDir, 'index.html')).href);
-    p.on('request', (r) => requests.push(r.url()));
+    const p = await openPage(pathToFileURL(path.join(pageDir, 'index.html')).href,
+                             (url) => requests.push(url));
     await p.setInputFiles('#file', path.join(bitmaps, 'xlogo16'));
     await p.waitForFunction(() => document.documentElement.dataset.state === 'done');
+    assert.ok(requests.some((u) => u.endsWith('/xbm.js')), 'the module was not loaded');
     assert.deepEqual(requests.filter((u) => !u.startsWith('file:') && !u.startsWith('blob:') &&
                                             !u.startsWith('data:')), []);
     await p.context().close();
