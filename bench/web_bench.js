@@ -85,10 +85,12 @@ function benchmarkPbm() {
   return pbm;
 }
 
-function median(values) {
-  const s = [...values].sort((a, b) => a - b);
+// The median and the fastest of some times: on a machine that other work
+// shares, the fastest says best what the code itself costs.
+function summary(times) {
+  const s = [...times].sort((a, b) => a - b);
   const n = s.length;
-  return n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2;
+  return { median: n % 2 ? s[(n - 1) / 2] : (s[n / 2 - 1] + s[n / 2]) / 2, best: s[0] };
 }
 
 function nativeFigures() {
@@ -96,17 +98,16 @@ function nativeFigures() {
     return null;
   const out = execFileSync(nativePath, [
     '--benchmark_filter=Scale/width:8192/height:8192/',
-    '--benchmark_repetitions=' + Math.max(3, Math.min(runs, 11)),
-    '--benchmark_report_aggregates_only=true', '--benchmark_format=json',
+    '--benchmark_repetitions=' + runs, '--benchmark_format=json',
   ], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'], maxBuffer: 1 << 24 });
-  const figures = {};
+  const times = { load: [], save: [] };
   for (const b of JSON.parse(out).benchmarks) {
-    if (b.aggregate_name !== 'median')
+    if (b.run_type !== 'iteration')
       continue;
     const ms = b.real_time * { ns: 1e-6, us: 1e-3, ms: 1, s: 1e3 }[b.time_unit];
-    figures[b.name.startsWith('BM_Load') ? 'load' : 'save'] = ms;
+    times[b.name.startsWith('BM_Load') ? 'load' : 'save'].push(ms);
   }
-  return figures;
+  return { load: summary(times.load), save: summary(times.save) };
 }
 
 function timed(work) {
@@ -116,7 +117,7 @@ function timed(work) {
     work();
     times.push(performance.now() - t0);
   }
-  return median(times);
+  return summary(times);
 }
 
 function check(ok, what) {
@@ -164,7 +165,7 @@ async function pageFigures() {
     check(kind === 2 && M._xbmWebWidth() === SIDE, 'load failed: ' +
           M.UTF8ToString(M._xbmWebMessage()));
   }
-  return { load: median(loads), save, text };
+  return { load: summary(loads), save, text };
 }
 
 async function main() {
@@ -174,15 +175,17 @@ async function main() {
   check(Buffer.compare(filter.text, page.text) === 0, 'the two modules saved different texts');
   const native = nativeFigures();
   console.log(SIDE + ' x ' + SIDE + ' random, ' + (filter.text.length / 1e6).toFixed(1) +
-              ' MB of XBM text; medians of ' + runs + ' runs; node ' + process.version);
-  console.log('| op   | native ms | filter (wasm) ms | filter / native | page (wasm) ms | page / native |');
-  console.log('|------|-----------|------------------|-----------------|----------------|---------------|');
-  const ratio = (v, n) => (n ? (v / n).toFixed(2) + 'x' : '-');
+              ' MB of XBM text; ' + runs + ' runs each, median / fastest; node ' + process.version);
+  console.log('| op   | native ms   | filter (wasm) ms | filter / native | page (wasm) ms | page / native |');
+  console.log('|------|-------------|------------------|-----------------|----------------|---------------|');
+  const pair = (f) => f.median.toFixed(1) + ' / ' + f.best.toFixed(1);
+  const ratio = (f, n) => (n ? (f.median / n.median).toFixed(2) + 'x / ' +
+                                (f.best / n.best).toFixed(2) + 'x' : '-');
   for (const op of ['load', 'save']) {
     const n = native ? native[op] : null;
-    console.log('| ' + op + ' | ' + (n ? n.toFixed(1) : '-').padStart(9) + ' | ' +
-                filter[op].toFixed(1).padStart(16) + ' | ' + ratio(filter[op], n).padStart(15) +
-                ' | ' + page[op].toFixed(1).padStart(14) + ' | ' + ratio(page[op], n).padStart(13) + ' |');
+    console.log('| ' + op + ' | ' + (n ? pair(n) : '-').padStart(11) + ' | ' +
+                pair(filter[op]).padStart(16) + ' | ' + ratio(filter[op], n).padStart(15) +
+                ' | ' + pair(page[op]).padStart(14) + ' | ' + ratio(page[op], n).padStart(13) + ' |');
   }
   if (!native)
     console.log('(no native figures: ' + nativePath + ' is not built)');

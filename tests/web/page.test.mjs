@@ -369,7 +369,7 @@ describe('sizes, names and spacing', () => {
   });
 });
 
-describe('downloads and copy', () => {
+describe('downloads', () => {
   test('the .xbm is the text, the 1-bit PNG its pixels', async () => {
     await openFile(files.rgb);
     await set({ name: 'sphere', method: 'floyd-steinberg' });
@@ -387,6 +387,31 @@ describe('downloads and copy', () => {
     assert.deepEqual(fromPng, pbmRows(execFileSync('xbmtopbm', [xbmFile])));
     assert.deepEqual(await previewRows(), fromPng);
     await set({ method: 'none' });
+  });
+});
+
+describe('dropping and copying', () => {
+  test('a file dropped on the page is opened', async () => {
+    const file = path.join(bitmaps, 'woman');
+    const before = await generation();
+    const dataTransfer = await page.evaluateHandle(([name, base64]) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([bytes], name));
+      return transfer;
+    }, ['woman', fs.readFileSync(file).toString('base64')]);
+    await page.dispatchEvent('body', 'drop', { dataTransfer });
+    assert.deepEqual(await settled(before), { state: 'done', message: '' });
+    assert.deepEqual(await previewRows(), pbmRows(execFileSync('xbmtopbm', [file])));
+  });
+
+  test('copy puts the whole text on the clipboard', async () => {
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await openFile(files.photo);
+    await page.click('#copy');
+    await page.waitForFunction(() => /^Copied/.test(document.getElementById('copy-info').textContent));
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(copied, await pageText());
   });
 });
 
