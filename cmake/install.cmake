@@ -21,10 +21,23 @@ target_include_directories(xbmfilter INTERFACE
 target_include_directories(corvane_kernel INTERFACE
   $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
 # Installed, the filter finds its kernel beside itself; in the build tree,
-# in the kernel's folder. Both trees use the one search path: CMake would
-# otherwise edit it on installation, and the build tree's copy it prepares
-# for that ends in an empty entry, which the dynamic loader takes for the
-# current folder (a library planted wherever a host runs would be loaded).
+# in the kernel's folder. The build tree's search path begins with the
+# installed one, and installation cuts it to that: the installed files name
+# no folder of the build tree. (CMake's own rewrite would end the build
+# tree's path in an empty entry, which the dynamic loader takes for the
+# current folder: a library planted wherever a host runs would be loaded.)
+# xbm_install_rpath TARGET FOLDER INSTALLED_PATH: TARGET, installed in
+# FOLDER, keeps INSTALLED_PATH, the start of its build tree's search path.
+function(xbm_install_rpath target folder installed)
+  get_target_property(built ${target} INSTALL_RPATH)
+  string(REPLACE ";" ":" built "${built}")
+  if(NOT IS_ABSOLUTE ${folder})
+    set(folder "\${CMAKE_INSTALL_PREFIX}/${folder}")
+  endif()
+  install(CODE "file(RPATH_CHANGE
+    FILE \"\$ENV{DESTDIR}${folder}/$<TARGET_FILE_NAME:${target}>\"
+    OLD_RPATH \"${built}\" NEW_RPATH \"${installed}\")")
+endfunction()
 if(NOT WIN32)
   set_target_properties(xbmfilter PROPERTIES
     INSTALL_RPATH "$ORIGIN;$ORIGIN/../kernel"
@@ -35,6 +48,15 @@ install(TARGETS xbmfilter corvane_kernel EXPORT XbmFilterTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(NOT WIN32)
+  xbm_install_rpath(xbmfilter ${CMAKE_INSTALL_LIBDIR} "$ORIGIN")
+  # The tool (host/tool) installed itself before.
+  if(TARGET xbm)
+    get_target_property(XBM_TOOL_RPATH xbm INSTALL_RPATH)
+    list(GET XBM_TOOL_RPATH 0 XBM_TOOL_RPATH)
+    xbm_install_rpath(xbm ${CMAKE_INSTALL_BINDIR} "${XBM_TOOL_RPATH}")
+  endif()
+endif()
 
 # The headers a host compiles against, C99 and C++ alike; they include
 # nothing but each other and the C library's (tests/headers checks both).
@@ -43,6 +65,7 @@ set(XBM_INSTALLED_HEADERS
   filter/exports.h
   filter/host_records.h
   filter/result_codes.h
+  filter/version.h
   kernel/services.h
   host/kernel/corvane_kernel.h)
 foreach(header ${XBM_INSTALLED_HEADERS})
@@ -54,6 +77,46 @@ endforeach()
 # a host that builds its own kernel DLL links it with this file.
 install(FILES ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def
   DESTINATION ${XBM_INSTALL_INCLUDE}/kernel)
+# The filter's exports at their ordinals, for import libraries of its own.
+install(FILES ${CMAKE_SOURCE_DIR}/filter/xbmfilter.def
+  DESTINATION ${XBM_INSTALL_INCLUDE}/filter)
+
+# pkg-config files, one for the filter and one for the kernel stand-in. They
+# find the prefix from their own folder, so an unpacked archive serves
+# wherever it lies. xbmfilter.pc does not bring the kernel: a host that
+# defines the eight services itself links the filter alone.
+# (Folders given as absolute paths stay absolute.)
+set(XBM_PC_PREFIX ${CMAKE_INSTALL_PREFIX})
+if(NOT IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
+  file(RELATIVE_PATH XBM_PC_PREFIX /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+  string(REGEX REPLACE "/$" "" XBM_PC_PREFIX "\${pcfiledir}/${XBM_PC_PREFIX}")
+endif()
+set(XBM_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+set(XBM_PC_INCLUDEDIR ${XBM_INSTALL_INCLUDE})
+foreach(folder XBM_PC_LIBDIR XBM_PC_INCLUDEDIR)
+  if(NOT IS_ABSOLUTE ${${folder}})
+    set(${folder} "\${prefix}/${${folder}}")
+  endif()
+endforeach()
+function(xbm_pkg_config name description)
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc CONTENT
+"prefix=${XBM_PC_PREFIX}
+libdir=${XBM_PC_LIBDIR}
+includedir=${XBM_PC_INCLUDEDIR}
+
+Name: ${name}
+Description: ${description}
+Version: ${PROJECT_VERSION}
+Cflags: -I\${includedir}
+Libs: -L\${libdir} -l${name}
+")
+  install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
+xbm_pkg_config(xbmfilter
+  "XBM (X11 bitmap) image filter: fltInfo, fltLoad, fltSave")
+xbm_pkg_config(corvane_kernel
+  "Stand-in for the host toolkit's kernel: the services the XBM filter calls")
 
 install(EXPORT XbmFilterTargets NAMESPACE XbmFilter::
   DESTINATION ${XBM_INSTALL_PACKAGE})

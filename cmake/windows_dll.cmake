@@ -31,3 +31,32 @@ add_custom_command(TARGET xbmfilter POST_BUILD
   COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${XBM_FILTER_DEF}
     --output-lib $<TARGET_LINKER_FILE:xbmfilter>
   COMMENT "Filter import library")
+
+# Import libraries in Microsoft's format, for hosts built with its compiler
+# or clang-cl: made by LLVM's dlltool from the same module-definition files
+# (the filter's names bound to the bare exports, the kernel's services by
+# ordinal) and installed beside the DLLs.
+include(GNUInstallDirs)
+find_program(XBM_LLVM_DLLTOOL NAMES llvm-dlltool-14 llvm-dlltool)
+if(XBM_LLVM_DLLTOOL)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    set(XBM_DLLTOOL_MACHINE i386)
+  else()
+    set(XBM_DLLTOOL_MACHINE i386:x86-64)
+  endif()
+  set(XBM_MSVC_IMPORT_LIBS "")
+  foreach(def ${XBM_FILTER_DEF} ${XBM_KERNEL_DEF})
+    get_filename_component(name ${def} NAME_WE)
+    set(lib ${CMAKE_BINARY_DIR}/lib/${name}.lib)
+    add_custom_command(OUTPUT ${lib}
+      COMMAND ${XBM_LLVM_DLLTOOL} -m ${XBM_DLLTOOL_MACHINE} --kill-at
+        -d ${def} -l ${lib}
+      DEPENDS ${def}
+      COMMENT "Import library ${name}.lib (Microsoft's format)")
+    list(APPEND XBM_MSVC_IMPORT_LIBS ${lib})
+  endforeach()
+  add_custom_target(msvc_import_libraries ALL DEPENDS ${XBM_MSVC_IMPORT_LIBS})
+  install(FILES ${XBM_MSVC_IMPORT_LIBS} DESTINATION ${CMAKE_INSTALL_BINDIR})
+else()
+  message(WARNING "llvm-dlltool not found: no import libraries in Microsoft's format")
+endif()

@@ -15,6 +15,7 @@
 
 #include "filter/calling_convention.h"
 #include "filter/host_records.h"
+#include "filter/version.h"
 
 #if defined(_WIN32) && defined(XBM_FILTER_BUILD)
 #define XBM_EXPORT __declspec(dllexport)

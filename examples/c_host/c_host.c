@@ -14,13 +14,14 @@
  * Exit status 0 when all three succeed, 1 when one fails, 2 for a usage
  * error.
  *
- * Built two ways (P is the prefix the filter is installed under; CMakeLists.txt
- * beside this file does the same with the CMake package):
+ * C99 or C++. Built two ways (P is the prefix the filter is installed
+ * under; CMakeLists.txt beside this file does the same with the CMake
+ * package):
  *  - Linux, one program that defines the services itself. The filter takes
  *    the services from the program, whose definitions come first in the
- *    dynamic linker's search:
- *      cc -std=c99 -I P/include/xbmfilter c_host.c -L P/lib -lxbmfilter
- *         -Wl,-rpath,P/lib -o c_host
+ *    dynamic linker's search (with P/lib/pkgconfig on PKG_CONFIG_PATH, and
+ *    P/lib where the dynamic loader looks):
+ *      cc c_host.c $(pkg-config --cflags --libs xbmfilter) -o c_host
  *  - Windows, where the filter imports the services by ordinal from
  *    corvane_kernel.dll: this file's services as that DLL,
  *      gcc -std=c99 -shared -DC_HOST_KERNEL_DLL -I P/include/xbmfilter
@@ -273,7 +274,8 @@ static int32_t XBM_CALL prepareRows(BitmapDesc *source, BitmapDesc **prepared,
                                     void **colours) {
   struct HostBitmap *host = hostBitmap(source);
   (void)one, (void)value16, (void)one2, (void)value20, (void)value24;
-  host->rowBuffer = malloc(host->rowBytes > 0 ? host->rowBytes : 1);
+  host->rowBuffer =
+      (unsigned char *)malloc(host->rowBytes > 0 ? host->rowBytes : 1);
   if (host->rowBuffer == NULL)
     return ERR_NO_MEMORY;
   /* At or above XBM_COLOURS_INVERT_BELOW: pixel value 1 (black) is saved
@@ -397,7 +399,8 @@ int main(int argc, char **argv) {
   host.height = getInt32(fileInfo, XBM_FILE_INFO_HEIGHT);
   rowBytes = xbmRowBytes(host.width);
   host.rowBytes = (size_t)rowBytes;
-  host.pixels = calloc(host.rowBytes * (size_t)host.height + 1, 1);
+  host.pixels =
+      (unsigned char *)calloc(host.rowBytes * (size_t)host.height + 1, 1);
   if (host.pixels == NULL)
     return failed("load", argv[1], ERR_NO_MEMORY);
   putInt32(host.record, XBM_BITMAP_WIDTH, host.width);

@@ -30,9 +30,16 @@ enum {
       CORVANE_BITMAP_COLOURS + CORVANE_BITMAP_MAX_COLOURS * CORVANE_COLOUR_SIZE
 };
 
+// The record's bytes, in the cast each language calls for.
+#ifdef __cplusplus
+#define CORVANE_RECORD_BYTES(bitmap) static_cast<const unsigned char *>(bitmap)
+#else
+#define CORVANE_RECORD_BYTES(bitmap) ((const unsigned char *)(bitmap))
+#endif
+
 // Number of colours the kernel keeps for `bitmap`.
 static inline int32_t corvaneBitmapColourCount(const void *bitmap) {
-  const unsigned char *record = (const unsigned char *)bitmap;
+  const unsigned char *record = CORVANE_RECORD_BYTES(bitmap);
   int32_t count;
   memcpy(&count, record + CORVANE_BITMAP_COLOUR_COUNT, sizeof count);
   return count;
@@ -41,9 +48,8 @@ static inline int32_t corvaneBitmapColourCount(const void *bitmap) {
 // Colour `index` (below the count) as red, green and blue.
 static inline void corvaneBitmapColour(const void *bitmap, int32_t index,
                                        uint8_t rgb[3]) {
-  const unsigned char *record = (const unsigned char *)bitmap;
-  const size_t entry = (size_t)index * CORVANE_COLOUR_SIZE;
-  memcpy(rgb, record + CORVANE_BITMAP_COLOURS + entry, 3);
+  const unsigned char *record = CORVANE_RECORD_BYTES(bitmap);
+  memcpy(rgb, record + CORVANE_BITMAP_COLOURS + index * CORVANE_COLOUR_SIZE, 3);
 }
 
 #endif

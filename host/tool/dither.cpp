@@ -3,6 +3,8 @@
 
 #include <string.h>
 
+#include <type_traits>
+
 const int32_t kLinearLight[257] = {
     0,     20,    40,    59,    79,    99,    119,   139,   159,   178,   198,
     218,   240,   263,   286,   312,   338,   365,   394,   424,   456,   489,
@@ -62,21 +64,6 @@ constexpr int32_t orderedThreshold(uint8_t k) {
 constexpr size_t kFloydMargin = 1;
 constexpr size_t kAtkinsonMargin = 2;
 
-inline void setBit(uint8_t *bits, int32_t x) {
-  bits[x >> 3] = static_cast<uint8_t>(bits[x >> 3] | (0x80u >> (x & 7)));
-}
-
-// Error diffusion's choice for pixel x of linear light `v` (its own and
-// the error it received): black below `below`, else white. Returns the
-// error to spread.
-inline int32_t quantize(int32_t v, int32_t below, uint8_t *bits, int32_t x) {
-  if (v < below) {
-    setBit(bits, x);
-    return v;
-  }
-  return v - kWhite;
-}
-
 inline uint32_t clampSample(uint32_t s, uint32_t maxval) {
   return s < maxval ? s : maxval;
 }
@@ -99,6 +86,73 @@ template <bool Rgb, bool Alpha> struct PixelLuminance {
     return luminanceOver(r, g, b, a, m);
   }
 };
+
+// A row's bits from `black(x)`, called for x = 0 to width - 1, and stored
+// a byte at a time (a read and write of memory per pixel would chain each
+// pixel to the one before); eight pixels to a byte in a loop of its own,
+// which the compiler unrolls.
+template <typename Black>
+inline void bitsForward(uint8_t *bits, int32_t width, Black &&black) {
+  const int32_t whole = width / 8;
+  for (int32_t i = 0; i < whole; ++i) {
+    uint32_t byte = 0;
+    for (int32_t k = 0; k < 8; ++k)
+      byte |= static_cast<uint32_t>(black(8 * i + k)) << (7 - k);
+    bits[i] = static_cast<uint8_t>(byte);
+  }
+  if (width % 8 != 0) {
+    uint32_t byte = 0;
+    for (int32_t k = 0; k < width % 8; ++k)
+      byte |= static_cast<uint32_t>(black(8 * whole + k)) << (7 - k);
+    bits[whole] = static_cast<uint8_t>(byte);
+  }
+}
+
+// The same from x = width - 1 down to 0.
+template <typename Black>
+inline void bitsBackward(uint8_t *bits, int32_t width, Black &&black) {
+  const int32_t whole = width / 8;
+  if (width % 8 != 0) {
+    uint32_t byte = 0;
+    for (int32_t k = width % 8 - 1; k >= 0; --k)
+      byte |= static_cast<uint32_t>(black(8 * whole + k)) << (7 - k);
+    bits[whole] = static_cast<uint8_t>(byte);
+  }
+  for (int32_t i = whole - 1; i >= 0; --i) {
+    uint32_t byte = 0;
+    for (int32_t k = 7; k >= 0; --k)
+      byte |= static_cast<uint32_t>(black(8 * i + k)) << (7 - k);
+    bits[i] = static_cast<uint8_t>(byte);
+  }
+}
+
+// floor(e x Weight / 2^Shift), in unsigned arithmetic: exact and the same
+// everywhere (before C++20 a shift of a negative number is the compiler's
+// choice), and shorter than a rounding division. Errors stay far inside
+// +-2^23: each is a pixel's light and a share of its neighbours' errors.
+constexpr uint32_t kShareBias = uint32_t(1) << 23; // a multiple of 2^Shift
+// The share before the bias's part of it is taken off, and that part.
+template <uint32_t Weight, int Shift> inline int32_t biasedShare(int32_t e) {
+  return static_cast<int32_t>(
+      ((static_cast<uint32_t>(e) + kShareBias) * Weight) >> Shift);
+}
+template <uint32_t Weight, int Shift>
+constexpr int32_t kBiasShare = static_cast<int32_t>((kShareBias * Weight) >>
+                                                    Shift);
+template <uint32_t Weight, int Shift> inline int32_t share(int32_t e) {
+  return biasedShare<Weight, Shift>(e) - kBiasShare<Weight, Shift>;
+}
+
+// Error diffusion's choice for linear light `v` (a pixel's own and the
+// error it received): black below `below`. Sets `error` to what is left
+// to spread.
+inline bool quantize(int32_t v, int32_t below, int32_t &error) {
+  // A mask, not a branch: the choice follows the picture, which no branch
+  // predictor foresees.
+  const int32_t white = -static_cast<int32_t>(v >= below);
+  error = v - (white & kWhite);
+  return white == 0;
+}
 
 } // namespace
 
@@ -124,6 +178,8 @@ void invertRow(uint8_t *row, int32_t width) {
 size_t Bitmapper::workSize(int32_t width, DitherMethod method) {
   if (width < 0)
     width = 0;
+  // Rows of error, and one of linear light with two elements on either
+  // side (Floyd-Steinberg leaves each pixel's error there).
   size_t rows = 0, margin = 0;
   if (method == DitherMethod::FloydSteinberg) {
     rows = 2;
@@ -131,14 +187,15 @@ size_t Bitmapper::workSize(int32_t width, DitherMethod method) {
   } else if (method == DitherMethod::Atkinson) {
     rows = 3;
     margin = kAtkinsonMargin;
-  } else {
+  } else if (method != DitherMethod::Ordered) {
     return 0;
   }
   // Counted so that the bytes of the elements fit a size_t as well.
-  const size_t limit = SIZE_MAX / sizeof(int32_t) / rows - 2 * margin;
+  const size_t limit = SIZE_MAX / sizeof(int32_t) / (rows + 1) - 2 * margin;
   if (static_cast<uint64_t>(width) > limit)
     return SIZE_MAX;
-  return rows * (static_cast<size_t>(width) + 2 * margin);
+  return rows * (static_cast<size_t>(width) + 2 * margin) +
+         static_cast<size_t>(width) + 4;
 }
 
 bool Bitmapper::start(int32_t width, const PixelLayout &layout,
@@ -167,12 +224,32 @@ bool Bitmapper::start(int32_t width, const PixelLayout &layout,
   white_ = 1000u * m * m;
   scale16_ = ((uint64_t(1) << 62) + white_ / 2) / white_;
   thresholdAt_ = uint64_t(settings.threshold) * white_;
-  errors_ = work;
-  stride_ = needed / (settings.method == DitherMethod::Atkinson ? 3 : 2);
+  const size_t lightRow = settings.method == DitherMethod::None
+                              ? 0
+                              : static_cast<size_t>(width) + 4;
+  light_ = work + 2;
+  errors_ = work + lightRow;
+  stride_ =
+      (needed - lightRow) / (settings.method == DitherMethod::Atkinson ? 3 : 2);
   if (needed > 0)
     memset(work, 0, needed * sizeof(int32_t));
+  // Grey of at most 8 bits: each sample's light and threshold looked up.
+  greyTable_ = layout.colours == 1 && !layout.alpha && layout.maxval <= 255;
+  if (greyTable_)
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t g = v < layout.maxval ? v : layout.maxval;
+      const uint64_t over = 1000u * uint64_t(g) * m;
+      greyLight_[v] = lightOf(over);
+      greyBlack_[v] = over == 0 || over * kThresholdFull < thresholdAt_;
+    }
   rowsDone_ = 0;
   return true;
+}
+
+int32_t Bitmapper::lightOf(uint64_t over) const {
+  const uint64_t y16 = (over * scale16_ + kScaleRound) >> kScaleShift;
+  return linearLight(y16 > uint64_t(kWhite) ? uint32_t(kWhite)
+                                            : static_cast<uint32_t>(y16));
 }
 
 void Bitmapper::row(const uint8_t *samples, uint8_t *bits) {
@@ -189,7 +266,9 @@ void Bitmapper::convert(const Sample *samples, uint8_t *bits) {
     return;
   const uint32_t m = layout_.maxval, step = layout_.samplesPerPixel;
   const bool rgb = layout_.colours == 3;
-  if (rgb && layout_.alpha)
+  if (greyTable_)
+    convertGrey(samples, bits);
+  else if (rgb && layout_.alpha)
     convertWith(samples, bits, PixelLuminance<true, true>{m, step});
   else if (rgb)
     convertWith(samples, bits, PixelLuminance<true, false>{m, step});
@@ -202,82 +281,143 @@ void Bitmapper::convert(const Sample *samples, uint8_t *bits) {
   ++rowsDone_;
 }
 
+template <typename Sample>
+void Bitmapper::convertGrey(const Sample *samples, uint8_t *bits) {
+  const int32_t w = width_;
+  const size_t step = layout_.samplesPerPixel;
+  auto grey = [&](int32_t x) {
+    const uint32_t v = samples[static_cast<size_t>(x) * step];
+    return v < 255 ? v : 255;
+  };
+  if (settings_.method == DitherMethod::None) {
+    bitsForward(bits, w, [&](int32_t x) { return greyBlack_[grey(x)]; });
+    return;
+  }
+  for (int32_t x = 0; x < w; ++x)
+    light_[x] = greyLight_[grey(x)];
+  dither(bits);
+}
+
 template <typename Sample, typename Pixel>
 void Bitmapper::convertWith(const Sample *samples, uint8_t *bits,
                             const Pixel &pixel) {
   const int32_t w = width_;
-  memset(bits, 0, (static_cast<size_t>(w) + 7) / 8);
-  // Linear light of pixel x.
-  auto light = [&](int32_t x) {
-    const uint64_t y16 =
-        (pixel(samples, x) * scale16_ + kScaleRound) >> kScaleShift;
-    return linearLight(y16 > uint64_t(kWhite) ? uint32_t(kWhite)
-                                              : static_cast<uint32_t>(y16));
-  };
-
-  switch (settings_.method) {
-  case DitherMethod::None: {
+  if (settings_.method == DitherMethod::None) {
     const uint64_t at = thresholdAt_;
-    for (int32_t x = 0; x < w; ++x) {
+    bitsForward(bits, w, [&](int32_t x) {
       const uint64_t over = pixel(samples, x);
-      if (over == 0 || over * kThresholdFull < at)
-        setBit(bits, x);
-    }
-    break;
+      return over == 0 || over * kThresholdFull < at;
+    });
+    return;
   }
+  for (int32_t x = 0; x < w; ++x)
+    light_[x] = lightOf(pixel(samples, x));
+  dither(bits);
+}
+
+// The row's linear light (light_) made bits by the dither.
+void Bitmapper::dither(uint8_t *bits) {
+  const int32_t w = width_;
+  int32_t *light = light_;
+  switch (settings_.method) {
+  case DitherMethod::None:
+    break;
   case DitherMethod::Ordered: {
     const uint8_t *matrix = kBayer[rowsDone_ & 7];
-    for (int32_t x = 0; x < w; ++x)
-      if (light(x) < orderedThreshold(matrix[x & 7]))
-        setBit(bits, x);
+    bitsForward(bits, w, [&](int32_t x) {
+      return light[x] < orderedThreshold(matrix[x & 7]);
+    });
     break;
   }
   case DitherMethod::FloydSteinberg: {
     // Errors into this row and the next, at x + 1.
-    int32_t *here = errors_ + stride_ * static_cast<size_t>(rowsDone_ & 1);
-    int32_t *below = errors_ + stride_ * static_cast<size_t>(~rowsDone_ & 1);
-    memset(below, 0, stride_ * sizeof(int32_t));
-    const bool forward = (rowsDone_ & 1) == 0;
-    const int32_t d = forward ? 1 : -1;
-    for (int32_t k = 0; k < w; ++k) {
-      const int32_t x = forward ? k : w - 1 - k;
-      int32_t *ahead = here + kFloydMargin + x;
-      int32_t *under = below + kFloydMargin + x;
-      const int32_t e = quantize(light(x) + *ahead, kHalf, bits, x);
-      const int32_t next = e * 7 / 16, behind = e * 3 / 16, down = e * 5 / 16;
-      ahead[d] += next;
-      under[-d] += behind;
-      under[0] += down;
-      under[d] += e - next - behind - down;
+    //
+    // Pixel by pixel, only the error ahead counts: pixel x's value is
+    // v = in + floor(7 e / 16), `in` its light and the error from the row
+    // above, e the error of the pixel before. With y = 16 in + 7 e,
+    // v = floor(y / 16), and v < half exactly when y < 16 half. y is kept
+    // with the bias 16 kShareBias, so that floor(y / 16) is a shift of an
+    // unsigned number; the next y comes from it in a multiply and an add,
+    // whether the pixel is black only choosing the constant added. Each
+    // pixel's error is left in its element of the light row, and the next
+    // row's errors are made of them afterwards in a loop of their own.
+    const int32_t *here =
+        errors_ + kFloydMargin + stride_ * static_cast<size_t>(rowsDone_ & 1);
+    int32_t *below =
+        errors_ + kFloydMargin + stride_ * static_cast<size_t>(~rowsDone_ & 1);
+    constexpr uint32_t kBias16 = 16 * kShareBias;
+    constexpr uint32_t kBlackBelow = kBias16 + 16 * uint32_t(kHalf);
+    // 7 (q - kShareBias), less 7 q, modulo 2^32: the error term of the
+    // next y after a black pixel; a white one takes 7 white more off.
+    constexpr uint32_t kAfterBlack = 0u - 7 * kShareBias;
+    uint32_t *y16 = reinterpret_cast<uint32_t *>(light);
+    for (int32_t x = 0; x < w; ++x)
+      y16[x] = 16 * static_cast<uint32_t>(light[x] + here[x]) + kBias16;
+    int32_t *error = light;
+    uint32_t carry = 0; // 7 e of the pixel before
+    // Pixel x. Black or white picks a mask, not a branch: the choice
+    // follows the picture, which no branch predictor foresees.
+    auto pixel = [&](int32_t x) {
+      const uint32_t biased = y16[x] + carry;
+      const uint32_t q = biased >> 4;
+      const uint32_t white = (biased - kBlackBelow) >> 31 ? 0u : ~0u;
+      carry = 7 * q + kAfterBlack - (white & (7 * uint32_t(kWhite)));
+      error[x] = static_cast<int32_t>(q - kShareBias - (white & kWhite));
+      return white == 0;
+    };
+    error[-2] = error[-1] = error[w] = error[w + 1] = 0;
+    // The next row: 3/16 of the error of the pixel after (in the row's
+    // direction), 5/16 of its own and the rest of 16/16 of the one before.
+    auto rest = [](int32_t e) {
+      return e - share<7, 4>(e) - share<3, 4>(e) - share<5, 4>(e);
+    };
+    if ((rowsDone_ & 1) == 0) {
+      bitsForward(bits, w, pixel);
+      for (int32_t x = -1; x <= w; ++x)
+        below[x] = share<3, 4>(error[x + 1]) + share<5, 4>(error[x]) +
+                   rest(error[x - 1]);
+    } else {
+      bitsBackward(bits, w, pixel);
+      for (int32_t x = -1; x <= w; ++x)
+        below[x] = share<3, 4>(error[x - 1]) + share<5, 4>(error[x]) +
+                   rest(error[x + 1]);
     }
     break;
   }
   case DitherMethod::Atkinson: {
-    // Errors into this row and the two below, at x + 2.
+    // Errors into this row and the two below, at x + 2. Left to right on
+    // every row: on the test pictures it comes out a little closer than
+    // alternate directions. The quarter of each error that is dropped
+    // pushes tones away from the point where black and white are decided,
+    // towards black below it and white above; deciding at the light of the
+    // coded middle grey, as Atkinson's own dither on coded values does,
+    // centres that push on the middle of the scale (deciding at half the
+    // light would sink every grey below coded 188).
     const size_t r = static_cast<size_t>(rowsDone_ % 3);
-    int32_t *here = errors_ + stride_ * r;
-    int32_t *below = errors_ + stride_ * ((r + 1) % 3);
-    int32_t *twoBelow = errors_ + stride_ * ((r + 2) % 3);
-    memset(twoBelow, 0, stride_ * sizeof(int32_t));
-    // Left to right on every row: on the test pictures it comes out a
-    // little closer than alternate directions. The quarter of each error
-    // that is dropped pushes tones away from the point where black and
-    // white are decided, towards black below it and white above; deciding
-    // at the light of the coded middle grey, as Atkinson's own dither on
-    // coded values does, centres that push on the middle of the scale
-    // (deciding at half the light would sink every grey below coded 188).
+    const int32_t *here = errors_ + kAtkinsonMargin + stride_ * r;
+    int32_t *below = errors_ + kAtkinsonMargin + stride_ * ((r + 1) % 3);
+    int32_t *twoBelow = errors_ + kAtkinsonMargin + stride_ * ((r + 2) % 3);
     const int32_t middle = kLinearLight[128];
-    for (int32_t x = 0; x < w; ++x) {
-      int32_t *ahead = here + kAtkinsonMargin + x;
-      int32_t *under = below + kAtkinsonMargin + x;
-      const int32_t share = quantize(light(x) + *ahead, middle, bits, x) / 8;
-      ahead[1] += share;
-      ahead[2] += share;
-      under[-1] += share;
-      under[0] += share;
-      under[1] += share;
-      twoBelow[kAtkinsonMargin + x] += share;
-    }
+    for (int32_t x = 0; x < w; ++x)
+      light[x] += here[x];
+    // Shares for the two pixels ahead, and for the row below at x - 1 and
+    // x, waiting for their last share.
+    int32_t ahead = 0, twoAhead = 0, later = 0, last = 0;
+    twoBelow[-2] = twoBelow[-1] = twoBelow[w] = twoBelow[w + 1] = 0;
+    bitsForward(bits, w, [&](int32_t x) {
+      int32_t e;
+      const bool black = quantize(light[x] + ahead, middle, e);
+      const int32_t eighth = share<1, 3>(e);
+      ahead = twoAhead + eighth;
+      twoAhead = eighth;
+      below[x - 1] += later + eighth;
+      later = last + eighth;
+      last = eighth;
+      twoBelow[x] = eighth;
+      return black;
+    });
+    below[w - 1] += later;
+    below[w] += last;
     break;
   }
   }

@@ -31,8 +31,8 @@
 //                   (kLinearLight[128]), where error diffusion otherwise
 //                   decides at half the light
 //   Ordered         an 8 x 8 Bayer matrix of 64 thresholds in linear light
-// Each error share is the signed product divided by its denominator,
-// rounded toward zero (C++ division); Floyd-Steinberg's last share is what
+// Each error share is the product of the error and its weight divided by
+// the denominator, rounded down; Floyd-Steinberg's last share is what
 // remains, so no error is lost.
 //
 // Output rows are (width + 7) / 8 bytes, the leftmost pixel in the most
@@ -101,8 +101,8 @@ void invertRow(uint8_t *row, int32_t width);
 class Bitmapper {
 public:
   // Elements of work memory a Bitmapper of `width` pixels needs for
-  // `method`: 0 for None and Ordered; SIZE_MAX when it cannot be counted
-  // in a size_t.
+  // `method` (a row of linear light, and rows of errors): 0 for None;
+  // SIZE_MAX when it cannot be counted in a size_t.
   static size_t workSize(int32_t width, DitherMethod method);
 
   // Starts an image of `width` pixels (at least 1) with `work` holding
@@ -123,18 +123,25 @@ public:
 
 private:
   template <typename Sample> void convert(const Sample *samples, uint8_t *bits);
+  template <typename Sample>
+  void convertGrey(const Sample *samples, uint8_t *bits);
   template <typename Sample, typename Pixel>
   void convertWith(const Sample *samples, uint8_t *bits, const Pixel &pixel);
+  void dither(uint8_t *bits);
+  int32_t lightOf(uint64_t over) const;
 
   int32_t width_ = 0;
   PixelLayout layout_;
   BitmapSettings settings_;
   uint64_t white_ = 0;       // luminanceOver() of white
-  uint64_t toOver_ = 0;      // y * toOver_ = over, without alpha: maxval
   uint64_t scale16_ = 0;     // round(2^62 / white_)
   uint64_t thresholdAt_ = 0; // threshold x white_
+  int32_t *light_ = nullptr; // the row's linear light
   int32_t *errors_ = nullptr;
-  size_t stride_ = 0; // elements of one row of errors
+  bool greyTable_ = false;      // grey of at most 8 bits, no alpha:
+  int32_t greyLight_[256] = {}; // each sample's linear light
+  uint8_t greyBlack_[256] = {}; // and whether the threshold makes it black
+  size_t stride_ = 0;           // elements of one row of errors
   int32_t rowsDone_ = 0;
 };
 

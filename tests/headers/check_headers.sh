@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The headers and their includes, in three checks:
 #  1. every installed header, copied alone with the other installed ones,
-#     compiles by itself as C99 and as C++17 with every warning an error,
-#     and includes nothing but installed headers and the C library's;
+#     compiles by itself as C99 and as C++17 (-Wold-style-cast too) with
+#     every warning an error, with the build's compilers and with clang for
+#     32- and 64-bit Windows as Microsoft's compiler sees them (clang's
+#     msvc targets), and includes nothing but installed headers and the C
+#     library's; XBM_CALL expands to the spelling each compiler takes;
 #  2. no chain of #include "..." lines in the tree runs in a circle;
 #  3. no file includes a header of a layer above its own.
 #
@@ -59,11 +62,72 @@ for h in "${installed[@]}"; do
     -I"$work/include" -x c "$work/unit.c" 2>"$work/c.log" ||
     { cat "$work/c.log"; fail "$h as C99"; }
   # shellcheck disable=SC2086
-  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Werror -fsyntax-only \
-    -I"$work/include" -x c++ "$work/unit.c" 2>"$work/cxx.log" ||
+  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Wold-style-cast -Werror \
+    -fsyntax-only -I"$work/include" -x c++ "$work/unit.c" 2>"$work/cxx.log" ||
     { cat "$work/cxx.log"; fail "$h as C++17"; }
 done
 echo "installed headers alone, as C99 and as C++17: ${#installed[@]} checked"
+
+# Microsoft's compiler has no __attribute__, but clang takes it even as that
+# compiler's stand-in: what XBM_CALL expands to is looked at for each kind
+# of compiler, then the headers compiled as clang for Windows. The clang
+# given by CLANG (default clang).
+clang=${CLANG:-clang}
+printf '#include "filter/calling_convention.h"\nxbm_call_is:XBM_CALL\n' >"$work/call.c"
+expansion() { # COMPILER OPTIONS...: XBM_CALL as the compiler's preprocessor gives it
+  "$@" -E -I"$work/include" "$work/call.c" 2>"$work/call.log" |
+    sed -n 's/^xbm_call_is:[[:space:]]*//p' | sed 's/[[:space:]]*$//'
+}
+i386_cc=stdcall-attribute
+# shellcheck disable=SC2086
+$cc $flags -dM -E -x c /dev/null | grep -q '^#define __i386__ ' || i386_cc=none
+while read -r want compiler; do
+  [ "$want" = none ] && want=""
+  [ "$want" = stdcall-attribute ] && want="__attribute__((stdcall))"
+  # shellcheck disable=SC2086 # the compiler and its options
+  got=$(expansion $compiler)
+  [ -s "$work/call.log" ] && cat "$work/call.log"
+  echo "XBM_CALL with $compiler: '$got'"
+  [ "$got" = "$want" ] || fail "XBM_CALL with $compiler is '$got', wanted '$want'"
+done <<CASES
+__stdcall $clang --target=i686-pc-windows-msvc
+__stdcall $clang --driver-mode=cl --target=i686-pc-windows-msvc
+__stdcall $cc $flags -U__GNUC__ -U__stdcall -D_MSC_VER=1930 -D_M_IX86
+none $clang --target=x86_64-pc-windows-msvc
+stdcall-attribute $clang --target=i686-w64-windows-gnu
+stdcall-attribute $clang --target=i686-linux-gnu
+none $clang --target=x86_64-linux-gnu
+$i386_cc $cc $flags
+CASES
+
+# Without a C library for Windows at hand, clang's own headers serve
+# (-ffreestanding) and a stand-in declares what the installed headers use
+# of the rest, as the C library does.
+mkdir -p "$work/crt"
+cat >"$work/crt/string.h" <<'STANDIN'
+#include <stddef.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+void *memcpy(void *to, const void *from, size_t count);
+#ifdef __cplusplus
+}
+#endif
+STANDIN
+windows=0
+for target in i686-pc-windows-msvc x86_64-pc-windows-msvc; do
+  for h in "${installed[@]}"; do
+    printf '#include "%s"\ntypedef int unit_is_not_empty;\n' "$h" >"$work/unit.c"
+    for language in "c -std=c99" "c++ -std=c++17 -Wold-style-cast"; do
+      # shellcheck disable=SC2086 # the language and its options
+      $clang --target=$target -ffreestanding -x $language -Wall -Wextra -pedantic \
+        -Werror -fsyntax-only -I"$work/include" -isystem "$work/crt" "$work/unit.c" \
+        2>"$work/windows.log" || { cat "$work/windows.log"; fail "$h, $target, ${language%% *}"; }
+      windows=$((windows + 1))
+    done
+  done
+done
+echo "installed headers with $clang --target=i686-pc-windows-msvc and x86_64-pc-windows-msvc, C99 and C++17: $windows compiles"
 
 # --- 2 and 3. Circles and layers -----------------------------------------
 cd "$root" || exit 1

@@ -2,8 +2,9 @@
 # 32-bit Windows build (mingw-w64 cross compiler): the filter as a DLL with
 # its own export table, the kernels as DLLs serving the services by ordinal,
 # every test program, the reference host (xbm.exe) and the C host
-# (examples/c_host) run under Wine, and the DLLs' export and import tables
-# checked with objdump.
+# (examples/c_host, against the unpacked zip) run under Wine, the import
+# libraries in Microsoft's format checked and linked into a program of that
+# compiler, and the DLLs' export and import tables checked with objdump.
 set -euo pipefail
 . tests/build_lib.sh
 name=windows-i686
@@ -30,9 +31,10 @@ build_and_test "$name" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 tool_status=0
 bash tests/windows/tool.sh "$build/bin/xbm.exe" samples || tool_status=1
 
-# --- The C host, its services as the kernel DLL, against the installed DLL ----
+# --- The zip: import libraries of both kinds, and the C host, its services -
+# --- as the kernel DLL, against the unpacked files alone ---------------------
 c_host_status=0
-bash tests/windows/c_host.sh "$build" examples/c_host samples || c_host_status=1
+bash tests/windows/package.sh "$build" examples/c_host samples || c_host_status=1
 
 # --- The tables as objdump reads them --------------------------------------
 objdump=i686-w64-mingw32-objdump
@@ -110,5 +112,5 @@ while read -r ordinal member; do
   [ "$member" = "<none>" ] || fail "xbm.exe binds a kernel service by name: $member"
 done < <(imports_from "$tool" corvane_kernel.dll)
 [ "$tool_status" -eq 0 ] || echo "xbm.exe under Wine failed"
-[ "$c_host_status" -eq 0 ] || echo "the C host under Wine failed"
+[ "$c_host_status" -eq 0 ] || echo "the zip, its import libraries or the C host under Wine failed"
 exit $((failed | tool_status | c_host_status))

@@ -243,7 +243,7 @@ TEST(DitherTest, SameBitsOnEveryPlatform) {
   } cases[] = {
       {DitherMethod::None, 3794776168u},
       {DitherMethod::FloydSteinberg, 4115511328u},
-      {DitherMethod::Atkinson, 1922459528u},
+      {DitherMethod::Atkinson, 3949408647u},
       {DitherMethod::Ordered, 1207381528u},
   };
   for (const auto &c : cases)
@@ -281,7 +281,8 @@ TEST(DitherTest, StartRefusesWhatItCannotDo) {
   const uint8_t samples[10] = {};
   b.row(samples, row);
   EXPECT_EQ(row[0], 0xAB);
-  EXPECT_EQ(b.workSize(10, DitherMethod::Ordered), 0u);
+  EXPECT_EQ(b.workSize(10, DitherMethod::None), 0u);
+  EXPECT_EQ(b.workSize(10, DitherMethod::Ordered), 14u); // a row of light
   EXPECT_EQ(b.workSize(INT32_MAX, DitherMethod::FloydSteinberg) == SIZE_MAX,
             sizeof(size_t) < 8);
 }

@@ -1,5 +1,6 @@
 // Prints "WIDTH HEIGHT SIZE" of an XBM file, asking the installed filter
-// through records laid out with the positions of its own header.
+// through records laid out with the positions of its own header; given
+// --version, the version the headers give, as "MAJOR.MINOR.PATCH STRING".
 #include <stdio.h>
 #include <string.h>
 
@@ -21,6 +22,11 @@ int32_t int32At(const unsigned char *record, size_t position) {
 int main(int argc, char **argv) {
   if (argc != 2)
     return 2;
+  if (strcmp(argv[1], "--version") == 0) {
+    printf("%d.%d.%d %s\n", XBM_FILTER_VERSION_MAJOR, XBM_FILTER_VERSION_MINOR,
+           XBM_FILTER_VERSION_PATCH, XBM_FILTER_VERSION_STRING);
+    return 0;
+  }
   const int32_t file =
       FileOpen(argv[1], KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ);
   if (file < 0)

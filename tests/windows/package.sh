@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The Windows zip cpack makes of a build: listed, checked for the files a
+# host author needs (the DLLs, both kinds of import library, the
+# module-definition files, the headers, xbm.exe, the documentation) and
+# unpacked in a scratch folder; against the unpacked files alone, the
+# import libraries in Microsoft's format are checked (import_libs.sh) and
+# the C host is built with mingw and run under Wine (c_host.sh). Wine's
+# settings come from the caller.
+# Usage: package.sh BUILD_DIR EXAMPLE_DIR SAMPLES_DIR
+set -euo pipefail
+build=$(realpath "$1") example=$(realpath "$2") samples=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+(cd "$build" && cpack -G ZIP -B "$work/out") >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+zip=$(find "$work/out" -maxdepth 1 -name 'xbmfilter-*.zip')
+[ -n "$zip" ] || { cat "$work/cpack.log"; exit 1; }
+top=$(basename "$zip" .zip)
+echo "--- $(basename "$zip")"
+cmake -E tar tf "$zip" | sed "s|^$top/||" | grep -v '/$' | sort | tee "$work/zip.list"
+status=0
+for f in bin/xbmfilter.dll bin/corvane_kernel.dll bin/xbm.exe bin/xbmfilter.lib \
+  bin/corvane_kernel.lib lib/libxbmfilter.dll.a lib/libcorvane_kernel.dll.a \
+  include/xbmfilter/filter/xbmfilter.def include/xbmfilter/kernel/corvane_kernel.def \
+  include/xbmfilter/filter/exports.h include/xbmfilter/filter/host_records.h \
+  include/xbmfilter/filter/result_codes.h include/xbmfilter/filter/calling_convention.h \
+  include/xbmfilter/filter/version.h include/xbmfilter/kernel/services.h \
+  include/xbmfilter/host/kernel/corvane_kernel.h lib/pkgconfig/xbmfilter.pc \
+  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md docs/hosts.md; do
+  grep -qx "$f" "$work/zip.list" || { echo "FAILED: the zip holds no $f"; status=1; }
+done
+mkdir "$work/unpacked"
+(cd "$work/unpacked" && cmake -E tar xf "$zip")
+bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
+bash "$here/c_host.sh" "$work/unpacked/$top" "$example" "$samples" || status=1
+exit "$status"
