@@ -122,6 +122,24 @@ export function makeFixtures(dir) {
   }));
   // Larger than the page takes: 9000 x 8000 pixels of one grey.
   files.huge = write('huge.png', png(9000, 8000, 0, () => [200]));
+  // BMP: 24-bit, rows from the bottom, each padded to 4 bytes; a black
+  // left half on white.
+  files.bmp = write('halves.bmp', (() => {
+    const w = 30, h = 10, stride = (w * 3 + 3) & ~3;
+    const out = Buffer.alloc(54 + stride * h, 0);
+    out.write('BM', 0, 'latin1');
+    out.writeUInt32LE(out.length, 2);
+    out.writeUInt32LE(54, 10);
+    out.writeUInt32LE(40, 14);
+    out.writeInt32LE(w, 18);
+    out.writeInt32LE(h, 22);
+    out.writeUInt16LE(1, 26);
+    out.writeUInt16LE(24, 28);
+    for (let y = 0; y < h; y++)
+      for (let x = 0; x < w; x++)
+        out.fill(x < w / 2 ? 0 : 255, 54 + y * stride + x * 3, 54 + y * stride + x * 3 + 3);
+    return out;
+  })());
   // SVG, which the browser decodes through an image element; one too large.
   const svg = (w, h) => '<svg xmlns="http://www.w3.org/2000/svg" width="' + w + '" height="' + h +
     '"><rect width="100%" height="100%" fill="#fff"/><circle cx="50%" cy="50%" r="30%"/></svg>';

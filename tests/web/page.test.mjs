@@ -278,6 +278,38 @@ describe('pictures give the bits bin/xbm convert gives', () => {
       await set({ threshold: 50, method: 'none', invert: false, name: '' });
     });
 
+  test('BMP, JPEG and WebP, decoded by the browser', async () => {
+    assert.deepEqual(await openFile(files.bmp), { state: 'done', message: '' });
+    const half = '1'.repeat(15) + '0'.repeat(15);
+    assert.deepEqual(await previewRows(), Array(10).fill(half));
+    // JPEG and WebP as the browser itself encodes them: black left, white
+    // right, 32 x 16 pixels.
+    for (const type of ['image/jpeg', 'image/webp']) {
+      const before = await generation();
+      const dataTransfer = await page.evaluateHandle(async (t) => {
+        const c = document.createElement('canvas');
+        c.width = 32;
+        c.height = 16;
+        const ctx = c.getContext('2d');
+        ctx.fillStyle = '#fff';
+        ctx.fillRect(0, 0, 32, 16);
+        ctx.fillStyle = '#000';
+        ctx.fillRect(0, 0, 16, 16);
+        const blob = await new Promise((resolve) => c.toBlob(resolve, t, 0.95));
+        const transfer = new DataTransfer();
+        transfer.items.add(new File([blob], 'halves.' + t.slice(6), { type: t }));
+        return transfer;
+      }, type);
+      await page.dispatchEvent('body', 'drop', { dataTransfer });
+      assert.deepEqual(await settled(before), { state: 'done', message: '' }, type);
+      const rows = await previewRows();
+      assert.deepEqual([rows[0].length, rows.length], [32, 16], type);
+      // Away from the edge, where the encoding may blur it.
+      assert.deepEqual(rows.map((r) => r.slice(0, 12) + r.slice(20)),
+                       Array(16).fill('1'.repeat(12) + '0'.repeat(12)), type);
+    }
+  });
+
   test('SVG, drawn by the browser', async () => {
     assert.deepEqual(await openFile(files.svg), { state: 'done', message: '' });
     const rows = await previewRows();
