@@ -1,11 +1,12 @@
-// The in-memory kernel of bench/memory_kernel.h.
-#include "bench/memory_kernel.h"
+// The in-memory kernel of host/kernel/memory_kernel.h.
+#include "host/kernel/memory_kernel.h"
 
 #include <stdlib.h>
 #include <string.h>
 
 #include <map>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "kernel/services.h"
@@ -46,6 +47,25 @@ int64_t memoryFileSize(const std::string &name) {
                             : static_cast<int64_t>(it->second->bytes.size());
 }
 
+const unsigned char *memoryFileBytes(const std::string &name, size_t &size) {
+  const auto it = gFiles.find(name);
+  if (it == gFiles.end()) {
+    size = 0;
+    return nullptr;
+  }
+  size = it->second->bytes.size();
+  return it->second->bytes.data();
+}
+
+unsigned char *memoryFileCreate(const std::string &name, size_t size) {
+  // A new array: handles still open on the old file keep theirs.
+  auto file = std::make_shared<MemoryFile>();
+  file->bytes.resize(size);
+  unsigned char *bytes = file->bytes.data();
+  gFiles[name] = std::move(file);
+  return bytes;
+}
+
 void memoryFileRemove(const std::string &name) {
   gFiles.erase(name);
 }
@@ -54,12 +74,9 @@ int64_t memoryKernelOpens() {
   return gOpens;
 }
 
-extern "C" {
+namespace {
 
-int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t) {
-  if (name == nullptr)
-    return KERNEL_INVALID_HANDLE;
-  ++gOpens;
+int32_t openFile(const char *name, int32_t flags) {
   auto it = gFiles.find(name);
   if (it != gFiles.end() && (flags & KERNEL_OPEN_EXCLUSIVE) != 0 &&
       (flags & KERNEL_OPEN_CREATE) != 0)
@@ -89,6 +106,38 @@ int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t) {
   return static_cast<int32_t>(gHandles.size() - 1);
 }
 
+// Appends or writes over bytes at the handle's position.
+void writeAt(Handle &h, const void *buffer, uint32_t count) {
+  std::vector<unsigned char> &bytes = h.file->bytes;
+  const unsigned char *from = static_cast<const unsigned char *>(buffer);
+  const size_t at = static_cast<size_t>(h.position);
+  if (at == bytes.size()) {
+    bytes.insert(bytes.end(), from, from + count);
+  } else {
+    if (at + count > bytes.size())
+      bytes.resize(at + count);
+    memcpy(bytes.data() + at, from, count);
+  }
+  h.position = static_cast<int64_t>(at + count);
+}
+
+} // namespace
+
+extern "C" {
+
+// The services never throw: a failure to find memory is a failed call.
+
+int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t) {
+  if (name == nullptr)
+    return KERNEL_INVALID_HANDLE;
+  ++gOpens;
+  try {
+    return openFile(name, flags);
+  } catch (const std::bad_alloc &) {
+    return KERNEL_INVALID_HANDLE;
+  }
+}
+
 int32_t XBM_CALL FileClose(int32_t handle) {
   Handle *h = handleOf(handle);
   if (h == nullptr)
@@ -116,12 +165,11 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
     return -1;
   if (h->position + static_cast<int64_t>(count) > kMaxPosition)
     return -1;
-  std::vector<unsigned char> &bytes = h->file->bytes;
-  const size_t end = static_cast<size_t>(h->position) + count;
-  if (end > bytes.size())
-    bytes.resize(end);
-  memcpy(bytes.data() + h->position, buffer, count);
-  h->position = static_cast<int64_t>(end);
+  try {
+    writeAt(*h, buffer, count);
+  } catch (const std::bad_alloc &) {
+    return -1;
+  }
   return static_cast<int32_t>(count);
 }
 
