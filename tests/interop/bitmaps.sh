@@ -123,6 +123,9 @@ for input in bits.pbm bits.xbm bits.png bits.pam; do
   check "$input --invert: every pixel flipped" same <(pnminvert bits.pbm) inv.pbm
   "$tool" convert --invert "$input" inv.xbm
   check "$input --invert -> XBM: every pixel flipped" same <(pnminvert bits.pbm) <("$tool" convert inv.xbm -)
+  # From a stream, whose rows the readers take as the data arrives.
+  "$tool" convert --invert - inv.pbm < "$input"
+  check "$input from standard input --invert: every pixel flipped" same <(pnminvert bits.pbm) inv.pbm
 done
 
 # --- identifiers that compile ---------------------------------------------------
