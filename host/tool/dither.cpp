@@ -227,8 +227,9 @@ bool Bitmapper::start(int32_t width, const PixelLayout &layout,
   const size_t lightRow = settings.method == DitherMethod::None
                               ? 0
                               : static_cast<size_t>(width) + 4;
-  light_ = work + 2;
-  errors_ = work + lightRow;
+  // No work memory (a threshold needs none): no rows of light or errors.
+  light_ = needed > 0 ? work + 2 : nullptr;
+  errors_ = needed > 0 ? work + lightRow : nullptr;
   stride_ =
       (needed - lightRow) / (settings.method == DitherMethod::Atkinson ? 3 : 2);
   if (needed > 0)
