@@ -36,6 +36,32 @@ slow_conversion() {
     sleep 0.1
   done
 }
+# on_terminal FILE COMMAND [ARG...]: COMMAND on a terminal of its own, all
+# it prints there written to FILE as it comes, and its process ID to
+# pid.txt before it starts. The terminal is read to its end: the reader
+# stops only when the last holder has closed it and everything written is
+# read, so the last bytes are never lost however loaded the machine.
+on_terminal() {
+  python3 -c '
+import os, pty, sys
+pid, terminal = pty.fork()
+if pid == 0:
+    with open("pid.txt", "w") as f:
+        f.write(str(os.getpid()))
+    os.execvp(sys.argv[2], sys.argv[2:])
+with open(sys.argv[1], "wb") as out:
+    while True:
+        try:
+            data = os.read(terminal, 4096)
+        except OSError:  # EIO: closed by every holder, and drained
+            break
+        if not data:
+            break
+        out.write(data)
+        out.flush()
+os.waitpid(pid, 0)
+' "$@"
+}
 # (A tool that ended before opening the pipe leaves its writer waiting for
 # a reader: a moment's open lets it go.)
 finished() { { wait "$pid"; } 2> /dev/null; rc=$?; touch go; : <> slow.fifo; wait; }

@@ -213,14 +213,12 @@ check "signals leave no temporary folder" no_leftovers
 pbmnoise -randomseed=11 16000 8000 > big.pbm
 run convert big.pbm big.xbm
 check "no progress line when standard error is not a terminal" test "$rc" -eq 0 -a ! -s err.txt
-if command -v script >/dev/null; then
-  # The line shows only after half a second: the conversion writes to a pipe
-  # that is first read a second later, so it runs at least that long however
-  # fast the machine.
-  script -qec "$tool convert big.xbm - | { sleep 1; cat > big_tty.pbm; }" /dev/null > tty.txt 2>&1
-  check "progress line on a terminal (rows done of rows)" grep -qa "row [0-9]* of 8000" tty.txt
-  check "the conversion under the progress line is whole" cmp -s big_tty.pbm <(pamtopnm big.pbm)
-fi
+# The line shows only after half a second: the conversion writes to a pipe
+# that is first read a second later, so it runs at least that long however
+# fast the machine (on_terminal: tool_checks.sh).
+on_terminal tty.txt sh -c '"$0" convert big.xbm - | { sleep 1; cat > big_tty.pbm; }' "$tool"
+check "progress line on a terminal (rows done of rows)" grep -qa "row [0-9]* of 8000" tty.txt
+check "the conversion under the progress line is whole" cmp -s big_tty.pbm <(pamtopnm big.pbm)
 if [ -x /usr/bin/time ]; then
   # 16 MB of pixels; the tool holds one row.
   for pair in "big.pbm big2.xbm" "big.xbm big2.pbm" "big.xbm big3.xbm" "big.xbm big.png" "big.png big3.pbm"; do

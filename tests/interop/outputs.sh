@@ -262,32 +262,13 @@ rc=$?
 check "a file-size limit (SIGXFSZ): exit 1" test "$rc" -eq 1
 check "a file-size limit (SIGXFSZ): why, in words" has err.txt "File too large"
 check "a file-size limit (SIGXFSZ): no temporary folder, no output" test "$(leftovers)" -eq 0 -a ! -e limited.xbm
-# The progress line goes when a signal stops the tool. The tool runs on a
-# terminal of its own, read to the end: the reader stops only when the last
-# holder of the terminal has closed it and everything written is read.
+# The progress line goes when a signal stops the tool (on_terminal:
+# tool_checks.sh).
 rm -f go pid.txt
 [ -p slow.fifo ] || mkfifo slow.fifo
 # Rows keep coming, slowly, so that the line is shown and kept up.
 { printf 'P4\n64 100000\n'; while [ ! -e go ]; do head -c 800 big.pbm; sleep 0.05; done; } > slow.fifo &
-python3 -c '
-import os, pty, sys
-pid, terminal = pty.fork()
-if pid == 0:
-    with open("pid.txt", "w") as f:
-        f.write(str(os.getpid()))
-    os.execv(sys.argv[1], sys.argv[1:])
-with open("tty.txt", "wb") as out:
-    while True:
-        try:
-            data = os.read(terminal, 4096)
-        except OSError:  # EIO: the terminal is closed and drained
-            break
-        if not data:
-            break
-        out.write(data)
-        out.flush()
-os.waitpid(pid, 0)
-' "$tool" convert slow.fifo tty.xbm &
+on_terminal tty.txt "$tool" convert slow.fifo tty.xbm &
 for _ in $(seq 100); do grep -qa "row [0-9]* of" tty.txt 2> /dev/null && break; sleep 0.1; done
 kill -s TERM "$(cat pid.txt)"
 touch go
