@@ -97,7 +97,7 @@ inline void bitsForward(uint8_t *bits, int32_t width, Black &&black) {
   for (int32_t i = 0; i < whole; ++i) {
     uint32_t byte = 0;
     for (int32_t k = 0; k < 8; ++k)
-      byte |= static_cast<uint32_t>(black(8 * i + k)) << (7 - k);
+      byte = 2 * byte + static_cast<uint32_t>(black(8 * i + k));
     bits[i] = static_cast<uint8_t>(byte);
   }
   if (width % 8 != 0) {
@@ -126,33 +126,52 @@ inline void bitsBackward(uint8_t *bits, int32_t width, Black &&black) {
   }
 }
 
-// floor(e x Weight / 2^Shift), in unsigned arithmetic: exact and the same
-// everywhere (before C++20 a shift of a negative number is the compiler's
-// choice), and shorter than a rounding division. Errors stay far inside
-// +-2^23: each is a pixel's light and a share of its neighbours' errors.
-constexpr uint32_t kShareBias = uint32_t(1) << 23; // a multiple of 2^Shift
-// The share before the bias's part of it is taken off, and that part.
-template <uint32_t Weight, int Shift> inline int32_t biasedShare(int32_t e) {
-  return static_cast<int32_t>(
-      ((static_cast<uint32_t>(e) + kShareBias) * Weight) >> Shift);
+// Error diffusion keeps its values unsigned, offset by kShareBias, so that
+// every floor is a shift: exact and the same everywhere (before C++20 a
+// shift of a negative number is the compiler's choice), and shorter than
+// a rounding division. Errors stay far inside +-2^23: no error is much
+// larger than white, a pixel's value being its light and at most one
+// error's worth of shares. In that range no biased value wraps, so that
+// comparing them compares the values, and sums taken modulo 2^32 give the
+// bits the same integers would.
+constexpr uint32_t kShareBias = uint32_t(1) << 23; // a multiple of 16
+
+// Floyd-Steinberg. Pixel x's value is v = in + floor(7 e / 16), `in` its
+// light and the error from the row above, e the error of the pixel before.
+// With y = 16 in + 7 e + 16 kShareBias, v + kShareBias = y >> 4, and the
+// pixel is white when y is at least kFloydWhite.
+constexpr uint32_t kBias16 = 16 * kShareBias;
+constexpr uint32_t kFloydWhite = kBias16 + 16 * uint32_t(kHalf);
+inline bool floydWhite(uint32_t y) {
+  return y >= kFloydWhite;
 }
-template <uint32_t Weight, int Shift>
-constexpr int32_t kBiasShare = static_cast<int32_t>((kShareBias * Weight) >>
-                                                    Shift);
-template <uint32_t Weight, int Shift> inline int32_t share(int32_t e) {
-  return biasedShare<Weight, Shift>(e) - kBiasShare<Weight, Shift>;
+// A pixel's biased error (e + kShareBias) from its y: v less the white it
+// took (a mask, not a choice, which vectorizes).
+inline uint32_t floydError(uint32_t y) {
+  return (y >> 4) - ((0u - static_cast<uint32_t>(floydWhite(y))) &
+                     static_cast<uint32_t>(kWhite));
 }
 
-// Error diffusion's choice for linear light `v` (a pixel's own and the
-// error it received): black below `below`. Sets `error` to what is left
-// to spread.
-inline bool quantize(int32_t v, int32_t below, int32_t &error) {
-  // A mask, not a branch: the choice follows the picture, which no branch
-  // predictor foresees.
-  const int32_t white = -static_cast<int32_t>(v >= below);
-  error = v - (white & kWhite);
-  return white == 0;
+// The next row's error at a pixel, from the biased errors (e + kShareBias)
+// of the row's pixels before it, at it and after it, in that row's
+// direction: floor(3 e / 16) of the one after, floor(5 e / 16) of its own
+// and the rest of the one before once floor(7 e / 16) went ahead, so that
+// no error is lost. The multiples are shifts and adds, which vectorize on
+// every target.
+inline uint32_t floydBelow(uint32_t before, uint32_t own, uint32_t after) {
+  constexpr uint32_t kOffset = 7 * (kShareBias >> 4) - kShareBias;
+  return ((after + (after << 1)) >> 4) + ((own + (own << 2)) >> 4) + before -
+         (((before << 3) - before) >> 4) - ((before + (before << 1)) >> 4) -
+         ((before + (before << 2)) >> 4) + kOffset;
 }
+
+// Atkinson. With V = v + kShareBias for a pixel's value v (its light, the
+// error from the rows above and the shares of the two pixels before), its
+// share of error is floor(e / 8) = D - kShareBias / 8, where
+// D = (V >> 3) - (white ? white / 8 : 0): white is a multiple of 8 and V at
+// least white when the pixel is white, so the choice needs no borrow.
+constexpr uint32_t kEighthBias = kShareBias / 8;
+constexpr uint32_t kWhiteEighth = uint32_t(kWhite) / 8;
 
 } // namespace
 
@@ -178,8 +197,10 @@ void invertRow(uint8_t *row, int32_t width) {
 size_t Bitmapper::workSize(int32_t width, DitherMethod method) {
   if (width < 0)
     width = 0;
-  // Rows of error, and one of linear light with two elements on either
-  // side (Floyd-Steinberg leaves each pixel's error there).
+  // A row of linear light with two elements on either side, and rows of
+  // errors, each with its margins: Floyd-Steinberg's biased errors and the
+  // next row's input made of them; Atkinson's shares of the last two rows
+  // and the next row's input.
   size_t rows = 0, margin = 0;
   if (method == DitherMethod::FloydSteinberg) {
     rows = 2;
@@ -229,18 +250,34 @@ bool Bitmapper::start(int32_t width, const PixelLayout &layout,
                               : static_cast<size_t>(width) + 4;
   // No work memory (a threshold needs none): no rows of light or errors.
   light_ = needed > 0 ? work + 2 : nullptr;
-  errors_ = needed > 0 ? work + lightRow : nullptr;
-  stride_ =
-      (needed - lightRow) / (settings.method == DitherMethod::Atkinson ? 3 : 2);
   if (needed > 0)
     memset(work, 0, needed * sizeof(int32_t));
+  errors_[0] = errors_[1] = input_ = nullptr;
+  const bool atkinson = settings.method == DitherMethod::Atkinson;
+  if (atkinson || settings.method == DitherMethod::FloydSteinberg) {
+    // The rows of errors as unsigned numbers (int32_t and uint32_t may
+    // alias), each past its margin.
+    uint32_t *rows = reinterpret_cast<uint32_t *>(work + lightRow);
+    const size_t stride = (needed - lightRow) / (atkinson ? 3 : 2);
+    const size_t margin = atkinson ? kAtkinsonMargin : kFloydMargin;
+    errors_[0] = rows + margin;
+    errors_[1] = rows + stride + margin;
+    input_ = rows + (atkinson ? 2 : 1) * stride + margin;
+    // No error yet, margins included: Floyd-Steinberg's biased errors, or
+    // Atkinson's biased shares of the two rows above.
+    const uint32_t none = atkinson ? kEighthBias : kShareBias;
+    for (size_t i = 0; i < (atkinson ? 2 : 1) * stride; ++i)
+      rows[i] = none;
+  }
+  // Floyd-Steinberg takes 16 times the light.
+  lightScale_ = settings.method == DitherMethod::FloydSteinberg ? 16 : 1;
   // Grey of at most 8 bits: each sample's light and threshold looked up.
   greyTable_ = layout.colours == 1 && !layout.alpha && layout.maxval <= 255;
   if (greyTable_)
     for (uint32_t v = 0; v < 256; ++v) {
       const uint32_t g = v < layout.maxval ? v : layout.maxval;
       const uint64_t over = 1000u * uint64_t(g) * m;
-      greyLight_[v] = lightOf(over);
+      greyLight_[v] = lightOf(over) * lightScale_;
       greyBlack_[v] = over == 0 || over * kThresholdFull < thresholdAt_;
     }
   rowsDone_ = 0;
@@ -284,19 +321,23 @@ void Bitmapper::convert(const Sample *samples, uint8_t *bits) {
 
 template <typename Sample>
 void Bitmapper::convertGrey(const Sample *samples, uint8_t *bits) {
-  const int32_t w = width_;
   const size_t step = layout_.samplesPerPixel;
   auto grey = [&](int32_t x) {
     const uint32_t v = samples[static_cast<size_t>(x) * step];
     return v < 255 ? v : 255;
   };
   if (settings_.method == DitherMethod::None) {
-    bitsForward(bits, w, [&](int32_t x) { return greyBlack_[grey(x)]; });
+    bitsForward(bits, width_, [&](int32_t x) { return greyBlack_[grey(x)]; });
     return;
   }
-  for (int32_t x = 0; x < w; ++x)
-    light_[x] = greyLight_[grey(x)];
-  dither(bits);
+  // Each pixel's light looked up where the dither takes it: no row of it.
+  // Captured by value: the stores of bits (bytes, which may alias anything)
+  // would otherwise have each pixel load the pointers again.
+  const int32_t *table = greyLight_;
+  dither(bits, [table, samples, step](int32_t x) {
+    const uint32_t v = samples[static_cast<size_t>(x) * step];
+    return table[v < 255 ? v : 255];
+  });
 }
 
 template <typename Sample, typename Pixel>
@@ -311,115 +352,129 @@ void Bitmapper::convertWith(const Sample *samples, uint8_t *bits,
     });
     return;
   }
+  // The light in a loop of its own: it takes a multiply of 64 bits and an
+  // interpolation, which would lengthen the dither's loop.
+  int32_t *light = light_;
   for (int32_t x = 0; x < w; ++x)
-    light_[x] = lightOf(pixel(samples, x));
-  dither(bits);
+    light[x] = lightOf(pixel(samples, x)) * lightScale_;
+  dither(bits, [light](int32_t x) { return light[x]; });
 }
 
-// The row's linear light (light_) made bits by the dither.
-void Bitmapper::dither(uint8_t *bits) {
+// The row made bits by the dither, `light(x)` giving pixel x's linear light.
+template <typename Light>
+void Bitmapper::dither(uint8_t *bits, const Light &lightOf) {
   const int32_t w = width_;
-  int32_t *light = light_;
+  const Light light = lightOf; // in registers, not behind a reference
   switch (settings_.method) {
   case DitherMethod::None:
     break;
   case DitherMethod::Ordered: {
+    // The light made a row first: the comparisons then vectorize.
+    int32_t *row = light_;
+    if (greyTable_)
+      for (int32_t x = 0; x < w; ++x)
+        row[x] = light(x);
     const uint8_t *matrix = kBayer[rowsDone_ & 7];
     bitsForward(bits, w, [&](int32_t x) {
-      return light[x] < orderedThreshold(matrix[x & 7]);
+      return row[x] < orderedThreshold(matrix[x & 7]);
     });
     break;
   }
-  case DitherMethod::FloydSteinberg: {
-    // Errors into this row and the next, at x + 1.
-    //
-    // Pixel by pixel, only the error ahead counts: pixel x's value is
-    // v = in + floor(7 e / 16), `in` its light and the error from the row
-    // above, e the error of the pixel before. With y = 16 in + 7 e,
-    // v = floor(y / 16), and v < half exactly when y < 16 half. y is kept
-    // with the bias 16 kShareBias, so that floor(y / 16) is a shift of an
-    // unsigned number; the next y comes from it in a multiply and an add,
-    // whether the pixel is black only choosing the constant added. Each
-    // pixel's error is left in its element of the light row, and the next
-    // row's errors are made of them afterwards in a loop of their own.
-    const int32_t *here =
-        errors_ + kFloydMargin + stride_ * static_cast<size_t>(rowsDone_ & 1);
-    int32_t *below =
-        errors_ + kFloydMargin + stride_ * static_cast<size_t>(~rowsDone_ & 1);
-    constexpr uint32_t kBias16 = 16 * kShareBias;
-    constexpr uint32_t kBlackBelow = kBias16 + 16 * uint32_t(kHalf);
-    // 7 (q - kShareBias), less 7 q, modulo 2^32: the error term of the
-    // next y after a black pixel; a white one takes 7 white more off.
-    constexpr uint32_t kAfterBlack = 0u - 7 * kShareBias;
-    uint32_t *y16 = reinterpret_cast<uint32_t *>(light);
-    for (int32_t x = 0; x < w; ++x)
-      y16[x] = 16 * static_cast<uint32_t>(light[x] + here[x]) + kBias16;
-    int32_t *error = light;
-    uint32_t carry = 0; // 7 e of the pixel before
-    // Pixel x. Black or white picks a mask, not a branch: the choice
-    // follows the picture, which no branch predictor foresees.
-    auto pixel = [&](int32_t x) {
-      const uint32_t biased = y16[x] + carry;
-      const uint32_t q = biased >> 4;
-      const uint32_t white = (biased - kBlackBelow) >> 31 ? 0u : ~0u;
-      carry = 7 * q + kAfterBlack - (white & (7 * uint32_t(kWhite)));
-      error[x] = static_cast<int32_t>(q - kShareBias - (white & kWhite));
-      return white == 0;
-    };
-    error[-2] = error[-1] = error[w] = error[w + 1] = 0;
-    // The next row: 3/16 of the error of the pixel after (in the row's
-    // direction), 5/16 of its own and the rest of 16/16 of the one before.
-    auto rest = [](int32_t e) {
-      return e - share<7, 4>(e) - share<3, 4>(e) - share<5, 4>(e);
-    };
-    if ((rowsDone_ & 1) == 0) {
-      bitsForward(bits, w, pixel);
-      for (int32_t x = -1; x <= w; ++x)
-        below[x] = share<3, 4>(error[x + 1]) + share<5, 4>(error[x]) +
-                   rest(error[x - 1]);
-    } else {
-      bitsBackward(bits, w, pixel);
-      for (int32_t x = -1; x <= w; ++x)
-        below[x] = share<3, 4>(error[x - 1]) + share<5, 4>(error[x]) +
-                   rest(error[x + 1]);
-    }
+  case DitherMethod::FloydSteinberg:
+    floydSteinberg(bits, light);
+    break;
+  case DitherMethod::Atkinson:
+    atkinson(bits, light);
     break;
   }
-  case DitherMethod::Atkinson: {
-    // Errors into this row and the two below, at x + 2. Left to right on
-    // every row: on the test pictures it comes out a little closer than
-    // alternate directions. The quarter of each error that is dropped
-    // pushes tones away from the point where black and white are decided,
-    // towards black below it and white above; deciding at the light of the
-    // coded middle grey, as Atkinson's own dither on coded values does,
-    // centres that push on the middle of the scale (deciding at half the
-    // light would sink every grey below coded 188).
-    const size_t r = static_cast<size_t>(rowsDone_ % 3);
-    const int32_t *here = errors_ + kAtkinsonMargin + stride_ * r;
-    int32_t *below = errors_ + kAtkinsonMargin + stride_ * ((r + 1) % 3);
-    int32_t *twoBelow = errors_ + kAtkinsonMargin + stride_ * ((r + 2) % 3);
-    const int32_t middle = kLinearLight[128];
+}
+
+// Floyd-Steinberg, rows in alternate directions. Each pixel's y is kept
+// in errors_[0]; before a row, the errors of the row above are made of
+// them, and the errors they give this row into input_, in loops of their
+// own, which vectorize, so that the loop from pixel to pixel only carries
+// the error ahead.
+template <typename Light>
+void Bitmapper::floydSteinberg(uint8_t *bits, Light light) {
+  const int32_t w = width_;
+  uint32_t *errors = errors_[0];
+  uint32_t *in = input_;
+  if (rowsDone_ > 0)
     for (int32_t x = 0; x < w; ++x)
-      light[x] += here[x];
-    // Shares for the two pixels ahead, and for the row below at x - 1 and
-    // x, waiting for their last share.
-    int32_t ahead = 0, twoAhead = 0, later = 0, last = 0;
-    twoBelow[-2] = twoBelow[-1] = twoBelow[w] = twoBelow[w + 1] = 0;
-    bitsForward(bits, w, [&](int32_t x) {
-      int32_t e;
-      const bool black = quantize(light[x] + ahead, middle, e);
-      const int32_t eighth = share<1, 3>(e);
-      ahead = twoAhead + eighth;
-      twoAhead = eighth;
-      below[x - 1] += later + eighth;
-      later = last + eighth;
-      last = eighth;
-      twoBelow[x] = eighth;
-      return black;
-    });
-    below[w - 1] += later;
-    below[w] += last;
-    break;
-  }
-  }
+      errors[x] = floydError(errors[x]);
+  // Each pixel's y without its light and the error from the pixel before;
+  // the last row went left to right when this one goes back.
+  const bool back = (rowsDone_ & 1) != 0;
+  constexpr uint32_t kNoError = kBias16 - 7 * kShareBias;
+  if (back)
+    for (int32_t x = 0; x < w; ++x)
+      in[x] =
+          16 * floydBelow(errors[x - 1], errors[x], errors[x + 1]) + kNoError;
+  else
+    for (int32_t x = 0; x < w; ++x)
+      in[x] =
+          16 * floydBelow(errors[x + 1], errors[x], errors[x - 1]) + kNoError;
+  // Pixel by pixel, y = in + 16 light + 7 (e + kShareBias) less 7 white
+  // when the pixel before was white. That choice picks between two numbers
+  // made ahead of it, in parallel with the shift, so that the chain from
+  // one pixel's y to the next is a shift, a multiply by 7 and an add.
+  uint32_t ahead = 7 * kShareBias; // 7 (e + kShareBias) of the pixel before
+  bool white = false;              // and whether it was white
+  auto pixel = [&](int32_t x) {
+    const uint32_t base = in[x] + static_cast<uint32_t>(light(x));
+    const uint32_t y =
+        (white ? base - 7 * static_cast<uint32_t>(kWhite) : base) + ahead;
+    white = floydWhite(y);
+    ahead = 7 * (y >> 4);
+    errors[x] = y;
+    return !white;
+  };
+  if (back)
+    bitsBackward(bits, w, pixel);
+  else
+    bitsForward(bits, w, pixel);
+}
+
+// Atkinson, rows left to right. On the test pictures it comes out a little
+// closer than alternate directions. The quarter of each error that is
+// dropped pushes tones away from the point where black and white are
+// decided, towards black below it and white above; deciding at the light
+// of the coded middle grey, as Atkinson's own dither on coded values does,
+// centres that push on the middle of the scale (deciding at half the light
+// would sink every grey below coded 188).
+//
+// Each pixel's D (its share plus kEighthBias) is kept for two rows, in
+// errors_[0] and errors_[1] by turns; before a row, the shares it takes
+// from the two rows above are summed into input_ in a loop of their own,
+// which vectorizes.
+template <typename Light> void Bitmapper::atkinson(uint8_t *bits, Light light) {
+  const int32_t w = width_;
+  uint32_t *twoAbove = errors_[rowsDone_ & 1]; // made this row's
+  const uint32_t *above = errors_[(rowsDone_ & 1) ^ 1];
+  uint32_t *in = input_;
+  // V less the shares of the two pixels before, and the light: the biases
+  // of the four shares come off, kShareBias goes on, and the pixel two
+  // before adds kEighthBias back with its share, the one before as well.
+  constexpr uint32_t kOffset = kShareBias - 6 * kEighthBias;
+  for (int32_t x = 0; x < w; ++x)
+    in[x] = twoAbove[x] + above[x - 1] + above[x] + above[x + 1] + kOffset;
+  // Pixel by pixel, V = in + light + D of the pixel two before (known a
+  // pixel ahead) + D of the one before, taken as (V >> 3) of that pixel
+  // plus a choice between two numbers made ahead of it: the chain from one
+  // pixel's V to the next is a shift and an add.
+  const uint32_t whiteFrom = static_cast<uint32_t>(kLinearLight[128]) +
+                             kShareBias; // V of the coded middle grey
+  uint32_t before = kShareBias;          // V of the pixel before (no share)
+  uint32_t twoBefore = kEighthBias;      // D of the pixel two before
+  bool white = false;
+  bitsForward(bits, w, [&](int32_t x) {
+    const uint32_t base = in[x] + static_cast<uint32_t>(light(x)) + twoBefore;
+    const uint32_t v = (white ? base - kWhiteEighth : base) + (before >> 3);
+    twoBefore = v - base; // D of the pixel before
+    twoAbove[x - 1] = twoBefore;
+    white = v >= whiteFrom;
+    before = v;
+    return !white;
+  });
+  twoAbove[w - 1] = (before >> 3) - (white ? kWhiteEighth : 0);
 }

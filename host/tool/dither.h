@@ -127,21 +127,24 @@ private:
   void convertGrey(const Sample *samples, uint8_t *bits);
   template <typename Sample, typename Pixel>
   void convertWith(const Sample *samples, uint8_t *bits, const Pixel &pixel);
-  void dither(uint8_t *bits);
+  template <typename Light> void dither(uint8_t *bits, const Light &lightOf);
+  template <typename Light> void floydSteinberg(uint8_t *bits, Light light);
+  template <typename Light> void atkinson(uint8_t *bits, Light light);
   int32_t lightOf(uint64_t over) const;
 
   int32_t width_ = 0;
   PixelLayout layout_;
   BitmapSettings settings_;
-  uint64_t white_ = 0;       // luminanceOver() of white
-  uint64_t scale16_ = 0;     // round(2^62 / white_)
-  uint64_t thresholdAt_ = 0; // threshold x white_
-  int32_t *light_ = nullptr; // the row's linear light
-  int32_t *errors_ = nullptr;
+  uint64_t white_ = 0;          // luminanceOver() of white
+  uint64_t scale16_ = 0;        // round(2^62 / white_)
+  uint64_t thresholdAt_ = 0;    // threshold x white_
+  int32_t *light_ = nullptr;    // the row's linear light (not grey tables)
+  uint32_t *errors_[2] = {};    // rows of errors (see dither.cpp)
+  uint32_t *input_ = nullptr;   // the errors into the row
+  int32_t lightScale_ = 1;      // the multiple of the light the dither takes
   bool greyTable_ = false;      // grey of at most 8 bits, no alpha:
   int32_t greyLight_[256] = {}; // each sample's linear light
   uint8_t greyBlack_[256] = {}; // and whether the threshold makes it black
-  size_t stride_ = 0;           // elements of one row of errors
   int32_t rowsDone_ = 0;
 };
 
