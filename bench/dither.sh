@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The price of dithering in the xbm tool: each input converted to XBM
-# plainly (the threshold) and with every dither, the median wall time of
-# the runs, its ratio to the plain conversion, and the largest peak
+# plainly (the threshold) and with every dither, the methods in turn run by
+# run: the median wall time of the runs, the median of each run's ratio to
+# the plain conversion of its round, and the largest peak
 # resident size (/usr/bin/time -v). Inputs: a 16000 x 16000 grey gradient
 # as PNG and as PGM, a 16000 x 16000 colour picture as PNG (smooth colour
 # with noise, so that PNG decoding costs what a photograph's would), and a
@@ -37,7 +38,7 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DXBM_BUILD_TESTS=OFF \
 cmake --build "$build" -j 2 --target xbm >"$data/build.log" 2>&1 || { tail -n 40 "$data/build.log"; exit 1; }
 tool="$build/bin/xbm"
 cd "$data"
-trap '[ $keep -eq 1 ] || rm -f "$data"/*.png "$data"/*.pgm; rm -f "$data"/out.xbm "$data"/time.txt' EXIT
+trap '[ $keep -eq 1 ] || rm -f "$data"/*.png "$data"/*.pgm; rm -f "$data"/out.xbm "$data"/time.txt "$data"/rounds.txt' EXIT
 
 echo "making the images ..." >&2
 [ -s ramp16k.pgm ] || pgmramp -diag 16000 16000 > ramp16k.pgm
@@ -71,19 +72,29 @@ once() {
   echo "$t0 $t1 $(awk -F': ' '/Maximum resident set size/ { print $2 }' time.txt)" |
     awk '{ printf "%.3f %d\n", $2 - $1, $3 }'
 }
-# median of the first column, largest of the second, of lines on stdin.
-summary() { sort -n | awk '{ t[NR] = $1; if ($2 > m) m = $2 } END { printf "%.3f %d\n", t[int((NR + 1) / 2)], m }'; }
-
+methods=(none floyd-steinberg atkinson ordered)
 printf '| input | method | median s | x plain | peak RSS |\n|---|---|---:|---:|---:|\n'
 for input in ramp16k.png ramp16k.pgm colour16k.png ramp32k.pgm ramp32k.png; do
-  plain=
-  for method in none floyd-steinberg atkinson ordered; do
-    # Alternating would be fairer still; one method's runs in a row keep
-    # the input in the page cache for the next.
-    read -r t rss < <(for ((r = 0; r < runs; r++)); do once "$input" --dither "$method"; done | summary)
-    [ -n "$plain" ] || plain=$t
-    printf '| %s | %s | %s | %s | %s MB |\n' "$input" "$method" "$t" \
-      "$(awk -v a="$t" -v b="$plain" 'BEGIN { printf "%.2f", a / b }')" \
-      "$(awk -v k="$rss" 'BEGIN { printf "%.1f", k / 1024 }')"
-  done
+  # The methods in turn, run by run, so that a slow spell of the machine
+  # falls on all of them; "x plain" is the median of each run's time over
+  # the plain conversion's in the same round.
+  for ((r = 0; r < runs; r++)); do
+    for method in "${methods[@]}"; do
+      echo "$r $method $(once "$input" --dither "$method")"
+    done
+  done > rounds.txt
+  awk -v input="$input" -v order="${methods[*]}" '
+    function median(a, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && a[j - 1] > a[j]; j--) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+      return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    { time[$1, $2] = $3; if ($4 > rss[$2]) rss[$2] = $4; if ($1 + 1 > rounds) rounds = $1 + 1 }
+    END {
+      k = split(order, names, " ")
+      for (m = 1; m <= k; m++) {
+        split("", t); split("", q)
+        for (r = 0; r < rounds; r++) { t[r + 1] = time[r, names[m]]; q[r + 1] = time[r, names[m]] / time[r, "none"] }
+        printf "| %s | %s | %.3f | %.2f | %.1f MB |\n", input, names[m], median(t, rounds), median(q, rounds), rss[names[m]] / 1024
+      }
+    }' rounds.txt
 done
