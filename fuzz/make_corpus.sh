@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 rm -rf corpus
-mkdir -p corpus/load corpus/save corpus/text corpus/netpbm corpus/png
+mkdir -p corpus/load corpus/save corpus/text corpus/netpbm corpus/png corpus/dither
 
 # fuzz_load: XBM texts and near misses.
 l=corpus/load
@@ -108,4 +108,23 @@ open(f'{out}/ztxt_2gib.png', 'wb').write(
     b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0)) +
     struct.pack('>I', 0x7fffffff) + b'zTXtx\x00')
 png('interlaced_grey1_1x1', 1, 1, 1, 0, passes(1, 1, lambda x, y: [1], 1), interlace=1)
+PY
+
+# fuzz_dither: settings (method and flags, extra samples, maxval, threshold,
+# width less one), then samples: each method on 8-bit grey ramps and on
+# 16-bit RGB with alpha and an extra sample, a threshold of 0 (inverted)
+# and of full scale.
+python3 - corpus/dither <<'PY'
+import struct, sys
+out = sys.argv[1]
+def seed(name, flags, extra, maxval, threshold, width, samples):
+    head = struct.pack('>BBHHB', flags, extra, maxval, threshold, width - 1)
+    open(f'{out}/{name}', 'wb').write(head + bytes(samples))
+for method in range(4):
+    seed(f'grey_{method}', method, 0, 255, 5000, 16,
+         [(i * 37) % 256 for i in range(16 * 4)])
+    seed(f'rgba16_{method}', method | 8 | 16 | 32, 1, 1000, 0, 5,
+         [(i * 53) % 256 for i in range(5 * 5 * 2 * 4)])
+seed('threshold_0_inverted', 4, 0, 1, 0, 8, [0, 1, 0, 1, 1, 0, 1, 0])
+seed('threshold_full', 0, 0, 7, 10000, 3, [7, 7, 0, 3, 7, 6])
 PY
