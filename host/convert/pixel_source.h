@@ -1,0 +1,36 @@
+// Pixels before they become bits: what the readers of grey and colour
+// pictures hand out, and what each stage between a reader and the
+// bitmapper (scaling, orientation, light) takes and hands on.
+//
+// A row is size().width pixels of layout().samplesPerPixel samples each, 0
+// to layout().maxval (the layout's rules, in bitmapper.h), top row first.
+// Samples are 8-bit when layout().maxval is at most 255 (readRow8), 16-bit
+// otherwise (readRow16); a source implements the one its maxval calls for.
+#ifndef XBM_HOST_CONVERT_PIXEL_SOURCE_H
+#define XBM_HOST_CONVERT_PIXEL_SOURCE_H
+
+#include <stdint.h>
+
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+
+class PixelSource {
+public:
+  virtual ~PixelSource() = default;
+  virtual ImageSize size() const = 0;
+  virtual PixelLayout layout() const = 0;
+  bool wide() const { return layout().maxval > 255; }
+  // The next row's samples into `samples` (width x samplesPerPixel).
+  virtual void readRow8(uint8_t *samples) = 0;
+  virtual void readRow16(uint16_t *samples) = 0;
+  // Before the first row: a source that can decode at a reduced scale
+  // (JPEG's DCT scaling) takes the smallest such scale whose size is at
+  // least `atLeast` in both dimensions, and size() tells the result. False
+  // when the size stays. The stage that scales calls it; nothing else.
+  virtual bool reduceTo(ImageSize atLeast) {
+    (void)atLeast;
+    return false;
+  }
+};
+
+#endif
