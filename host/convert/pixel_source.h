@@ -31,6 +31,10 @@ public:
     (void)atLeast;
     return false;
   }
+  // How the rows are to be turned to be seen upright, as EXIF's
+  // orientation tag gives it: 1 (as stored) to 8. The stage that orients
+  // applies it before any rotation asked for; size() is as stored.
+  virtual int orientation() const { return 1; }
 };
 
 #endif
