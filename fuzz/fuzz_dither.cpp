@@ -1,4 +1,4 @@
-// The tool's Bitmapper (host/tool/dither.h) on arbitrary settings and
+// The tool's Bitmapper (host/convert/bitmapper.h) on arbitrary settings and
 // samples. Byte 0: the method (bits 0-1), invert (2), 16-bit samples (3),
 // alpha (4), colour (5); byte 1: samples past the pixel's own (0-3); bytes
 // 2-3: maxval (big-endian, 0 counts as 1); bytes 4-5: the threshold
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_kernel.h"
-#include "host/tool/dither.h"
+#include "host/convert/bitmapper.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // data, the same size, the same rows.
 #include "fuzz/netpbm_model.h"
 #include "fuzz/reader_harness.h"
-#include "host/tool/pbm.h"
+#include "host/convert/netpbm_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const reader_harness::Outcome got =

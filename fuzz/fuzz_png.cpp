@@ -8,7 +8,7 @@
 #include <zlib.h>
 
 #include "fuzz/reader_harness.h"
-#include "host/tool/png_io.h"
+#include "host/convert/png_source.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 
 #include "filter/result_codes.h"
 #include "fuzz/fuzz_kernel.h"
-#include "host/tool/errors.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/errors.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 namespace reader_harness {
 

@@ -5,16 +5,16 @@
 #include <string>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/compatible_spacing.h"
+#include "host/convert/errors.h"
+#include "host/convert/identifier.h"
+#include "host/convert/kernel_stream.h"
+#include "host/convert/xbm_filter.h"
 #include "host/tool/platform.h"
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
 #include "host/tool/workspace.h"
-#include "host/tool/xbm_filter.h"
-#include "host/tool/xbm_spacing.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <getopt.h>
 #include <string.h>
 
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
+#include "host/convert/errors.h"
+#include "host/convert/identifier.h"
 
 namespace {
 

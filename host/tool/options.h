@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/tool/dither.h"
-#include "host/tool/formats.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/formats.h"
 
 struct InfoOptions {
   bool help = false; // --help or -h: nothing else is read

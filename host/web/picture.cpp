@@ -5,7 +5,7 @@
 #include <string>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 void checkPictureSize(ImageSize size) {
   if (size.width <= 0 || size.height <= 0)

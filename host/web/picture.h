@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
-#include "host/tool/row_bits.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/row_bits.h"
 
 // The largest picture the page takes: 64 megapixels (8192 x 8192), so that
 // the pixels the browser decodes, the 1-bit image and the XBM text stay
@@ -48,7 +48,7 @@ private:
 };
 
 // RGBA rows in (8-bit samples, alpha not premultiplied), 1-bit rows out,
-// by the tool's luminance and dithering rules (dither.h) as it applies them
+// by the tool's luminance and dithering rules (bitmapper.h) as it applies them
 // to an RGBA PNG.
 class PictureConverter {
 public:

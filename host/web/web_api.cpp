@@ -9,14 +9,14 @@
 
 #include "filter/exports.h"
 #include "filter/result_codes.h"
+#include "host/convert/compatible_spacing.h"
+#include "host/convert/errors.h"
+#include "host/convert/identifier.h"
+#include "host/convert/kernel_stream.h"
+#include "host/convert/netpbm_source.h"
+#include "host/convert/xbm_filter.h"
 #include "host/kernel/memory_kernel.h"
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
-#include "host/tool/kernel_stream.h"
 #include "host/tool/options.h"
-#include "host/tool/pbm.h"
-#include "host/tool/xbm_filter.h"
-#include "host/tool/xbm_spacing.h"
 #include "host/web/picture.h"
 
 namespace {

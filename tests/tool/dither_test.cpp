@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "host/tool/dither.h"
+#include "host/convert/bitmapper.h"
 
 namespace {
 

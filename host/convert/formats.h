@@ -3,16 +3,16 @@
 // its content, as netpbm and ImageMagick do (X11 bitmaps carry no
 // extension of their own), or by name (--from). Pbm stands for the whole
 // netpbm family on input.
-#ifndef XBM_HOST_TOOL_FORMATS_H
-#define XBM_HOST_TOOL_FORMATS_H
+#ifndef XBM_HOST_CONVERT_FORMATS_H
+#define XBM_HOST_CONVERT_FORMATS_H
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 enum class Format { Unknown, Xbm, Pbm, Png };
 

@@ -1,9 +1,9 @@
-#include "host/tool/pbm.h"
+#include "host/convert/netpbm_source.h"
 
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 namespace {
 

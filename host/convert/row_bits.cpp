@@ -1,9 +1,9 @@
-#include "host/tool/row_bits.h"
+#include "host/convert/row_bits.h"
 
 #include <stdexcept>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 void RowBits::start(const std::string &path, int32_t width,
                     const PixelLayout &layout, const BitmapSettings &settings) {

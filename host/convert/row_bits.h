@@ -1,19 +1,19 @@
 // A reader's grey and colour rows made into the tool's bit rows: the
-// Bitmapper of dither.h with its work memory, failures as ToolError.
+// Bitmapper of bitmapper.h with its work memory, failures as ToolError.
 //
 // Memory follows the data, not what a header claims: the work memory is
 // taken with the first row, once its samples have been read, and a row of
 // samples the reader fills grows as they come. A file whose header claims a
 // huge width and that holds a few bytes costs a few bytes.
-#ifndef XBM_HOST_TOOL_ROW_BITS_H
-#define XBM_HOST_TOOL_ROW_BITS_H
+#ifndef XBM_HOST_CONVERT_ROW_BITS_H
+#define XBM_HOST_CONVERT_ROW_BITS_H
 
 #include <stdint.h>
 
 #include <string>
 #include <vector>
 
-#include "host/tool/dither.h"
+#include "host/convert/bitmapper.h"
 
 class RowBits {
 public:

@@ -1,5 +1,5 @@
-// Grey and colour pixels made into 1-bit rows: see dither.h.
-#include "host/tool/dither.h"
+// Grey and colour pixels made into 1-bit rows: see bitmapper.h.
+#include "host/convert/bitmapper.h"
 
 #include <string.h>
 

@@ -1,4 +1,4 @@
-#include "host/tool/xbm_filter.h"
+#include "host/convert/xbm_filter.h"
 
 #include <string.h>
 
@@ -8,10 +8,10 @@
 
 #include "filter/exports.h"
 #include "filter/result_codes.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/errors.h"
+#include "host/convert/kernel_stream.h"
 #include "host/kernel/corvane_kernel.h"
-#include "host/tool/dither.h"
-#include "host/tool/errors.h"
-#include "host/tool/kernel_stream.h"
 #include "host/tool/platform.h"
 #include "host/tool/workspace.h"
 

@@ -38,8 +38,8 @@
 // Output rows are (width + 7) / 8 bytes, the leftmost pixel in the most
 // significant bit, 1 = black, the unused low bits of the last byte 0;
 // `invert` flips every pixel after the rest is done.
-#ifndef XBM_HOST_TOOL_DITHER_H
-#define XBM_HOST_TOOL_DITHER_H
+#ifndef XBM_HOST_CONVERT_BITMAPPER_H
+#define XBM_HOST_CONVERT_BITMAPPER_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -139,7 +139,7 @@ private:
   uint64_t scale16_ = 0;        // round(2^62 / white_)
   uint64_t thresholdAt_ = 0;    // threshold x white_
   int32_t *light_ = nullptr;    // the row's linear light (not grey tables)
-  uint32_t *errors_[2] = {};    // rows of errors (see dither.cpp)
+  uint32_t *errors_[2] = {};    // rows of errors (see bitmapper.cpp)
   uint32_t *input_ = nullptr;   // the errors into the row
   int32_t lightScale_ = 1;      // the multiple of the light the dither takes
   bool greyTable_ = false;      // grey of at most 8 bits, no alpha:

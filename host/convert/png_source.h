@@ -1,7 +1,7 @@
 // PNG through libpng, one row at a time.
 //
 // In: any bit depth and colour type. Pixels are made bits by the settings
-// given (dither.h: full scale 255, or 65535 for 16-bit samples), composited
+// given (bitmapper.h: full scale 255, or 65535 for 16-bit samples), composited
 // over white by their alpha; so a fully transparent pixel is white. Gamma
 // and colour-space chunks are not applied. A palette index beyond the
 // palette is refused. Images wider than 2^24 pixels are refused, and so are
@@ -9,14 +9,14 @@
 // their rows arrive in passes, so they are the one case held whole, as
 // bits; to be dithered, as their decoded rows, up to 512 MiB.
 // Out: a 1-bit greyscale image (PNG 0 is black), not interlaced.
-#ifndef XBM_HOST_TOOL_PNG_IO_H
-#define XBM_HOST_TOOL_PNG_IO_H
+#ifndef XBM_HOST_CONVERT_PNG_SOURCE_H
+#define XBM_HOST_CONVERT_PNG_SOURCE_H
 
 #include <memory>
 
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 class PngSource : public RowSource {
 public:

@@ -3,7 +3,7 @@
 // In: PBM (P1 plain digits, P4 packed bits), PGM (P2, P5), PPM (P3, P6) and
 // PAM (P7), any maxval from 1 to 65535 (raw samples above 255 take two
 // bytes, most significant first). Grey and colour pixels are made bits by
-// the settings given (dither.h), with full scale = maxval; the bits of PBM
+// the settings given (bitmapper.h), with full scale = maxval; the bits of PBM
 // are kept (and inverted when asked). PAM tuple types:
 // BLACKANDWHITE (maxval 1, 0 = black: the reverse of PBM), GRAYSCALE, RGB,
 // and each with _ALPHA, composited over white; planes beyond those are
@@ -12,13 +12,13 @@
 // alone, and the tool hands it every netpbm file.
 // Out: P4. In PBM 1 is black, the leftmost pixel in the most significant
 // bit, each row padded to whole bytes: the tool's own row layout.
-#ifndef XBM_HOST_TOOL_PBM_H
-#define XBM_HOST_TOOL_PBM_H
+#ifndef XBM_HOST_CONVERT_NETPBM_SOURCE_H
+#define XBM_HOST_CONVERT_NETPBM_SOURCE_H
 
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
-#include "host/tool/row_bits.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
+#include "host/convert/row_bits.h"
 
 class PbmSource : public RowSource {
 public:

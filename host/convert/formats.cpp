@@ -1,18 +1,18 @@
-#include "host/tool/formats.h"
+#include "host/convert/formats.h"
 
 #include <string.h>
 
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/pbm.h"
+#include "host/convert/errors.h"
+#include "host/convert/netpbm_source.h"
+#include "host/convert/text.h"
 #include "host/tool/platform.h"
-#include "host/tool/text.h"
 #ifdef XBM_HAVE_PNG
-#include "host/tool/png_io.h"
+#include "host/convert/png_source.h"
 #endif
-#include "host/tool/xbm_filter.h"
+#include "host/convert/xbm_filter.h"
 
 #ifdef XBM_HAVE_PNG
 const bool kHavePng = true;

@@ -1,15 +1,15 @@
 // The XBM filter as the tool uses it: loaded at run time, driven through its
 // three exports with records built by the host_records accessors. The filter
 // is the tool's only XBM code.
-#ifndef XBM_HOST_TOOL_XBM_FILTER_H
-#define XBM_HOST_TOOL_XBM_FILTER_H
+#ifndef XBM_HOST_CONVERT_XBM_FILTER_H
+#define XBM_HOST_CONVERT_XBM_FILTER_H
 
 #include <stdint.h>
 
 #include <string>
 
 #include "filter/record_access.h"
-#include "host/tool/image.h"
+#include "host/convert/image.h"
 #include "host/tool/platform.h"
 
 extern "C" {

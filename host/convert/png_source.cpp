@@ -1,4 +1,4 @@
-#include "host/tool/png_io.h"
+#include "host/convert/png_source.h"
 
 #include <png.h>
 #include <setjmp.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/row_bits.h"
+#include "host/convert/errors.h"
+#include "host/convert/row_bits.h"
 
 // libpng reports errors by longjmp. Every call into it runs inside
 // guarded(), whose setjmp catches that jump; the code between holds no

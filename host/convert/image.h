@@ -4,8 +4,8 @@
 // bit, 1 = black, the unused low bits of the last byte 0. Sources either
 // hand out rows on request (pull) or, like the filter's load, deliver them
 // all in one call (push); sinks take rows in order from the top.
-#ifndef XBM_HOST_TOOL_IMAGE_H
-#define XBM_HOST_TOOL_IMAGE_H
+#ifndef XBM_HOST_CONVERT_IMAGE_H
+#define XBM_HOST_CONVERT_IMAGE_H
 
 #include <stddef.h>
 #include <stdint.h>
