@@ -10,9 +10,12 @@
 #include "host/convert/text.h"
 #include "host/tool/platform.h"
 #ifdef XBM_HAVE_PNG
+#include "host/convert/png_sink.h"
 #include "host/convert/png_source.h"
 #endif
-#include "host/convert/xbm_filter.h"
+#include "host/convert/inverted_rows.h"
+#include "host/convert/pbm_sink.h"
+#include "host/convert/xbm_source.h"
 
 #ifdef XBM_HAVE_PNG
 const bool kHavePng = true;
@@ -86,10 +89,12 @@ bool needsCopy(const std::string &in) {
          platform::pathFacts(in).kind != platform::PathKind::Regular;
 }
 
+namespace {
+
 std::unique_ptr<RowSource>
-openInput(const std::string &in, Format from,
-          const std::function<ScratchFile()> &spoolFile,
-          const BitmapSettings &settings) {
+openReader(const std::string &in, Format from,
+           const std::function<ScratchFile()> &spoolFile,
+           const BitmapSettings &settings) {
   KernelInput input = openInputFile(in);
   Format format = from;
   if (format == Format::Unknown) {
@@ -97,12 +102,10 @@ openInput(const std::string &in, Format from,
     format = formatOfContent(head, input.peek(head, sizeof head));
   }
   if (format == Format::Pbm)
-    return std::unique_ptr<RowSource>(
-        new PbmSource(std::move(input), settings));
+    return openNetpbm(std::move(input), settings);
   if (format == Format::Png) {
 #ifdef XBM_HAVE_PNG
-    return std::unique_ptr<RowSource>(
-        new PngSource(std::move(input), settings));
+    return openPng(std::move(input), settings);
 #else
     throw UsageError("convert: " + in +
                      ": PNG is not supported by this build of xbm (it was "
@@ -117,10 +120,9 @@ openInput(const std::string &in, Format from,
   }
   try {
     return std::unique_ptr<RowSource>(
-        copy.folder == nullptr ? new XbmSource(XbmFilter::get(), in,
-                                               std::string(), settings.invert)
-                               : new XbmSource(XbmFilter::get(), copy.name, in,
-                                               settings.invert, copy.folder));
+        copy.folder == nullptr
+            ? new XbmSource(XbmFilter::get(), in)
+            : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
   } catch (const ToolError &e) {
     // A file the filter turned down in its own words, when no format was
     // named: none the tool knows. One it took but found wanting says why.
@@ -131,6 +133,15 @@ openInput(const std::string &in, Format from,
                     std::string(resultWords(e.code())) +
                         ", and no PNG or netpbm signature");
   }
+}
+
+} // namespace
+
+std::unique_ptr<RowSource>
+openInput(const std::string &in, Format from,
+          const std::function<ScratchFile()> &spoolFile,
+          const BitmapSettings &settings, bool invert) {
+  return invertedIf(invert, openReader(in, from, spoolFile, settings));
 }
 
 std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out) {

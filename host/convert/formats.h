@@ -37,13 +37,14 @@ Format formatOfPath(const std::string &path);
 // magic number ("P1" to "P7"), else XBM if the filter's information query
 // accepts it. The filter reads XBM from a named file: XBM from standard
 // input, a pipe or a device is first copied to the file `spoolFile()`
-// names. Its rows are bits made by `settings`. Throws ToolError when `in`
+// names. Its rows are bits made by `settings`, black and white swapped with
+// `invert`. Throws ToolError when `in`
 // cannot be read (in words naming `in`), UsageError for PNG in a build
 // without it.
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
           const std::function<ScratchFile()> &spoolFile,
-          const BitmapSettings &settings);
+          const BitmapSettings &settings, bool invert = false);
 // Opens `in` ("-": standard input) to be read; a folder is refused.
 KernelInput openInputFile(const std::string &in);
 // Whether the filter must read a copy of `in`: standard input, a pipe or a

@@ -34,6 +34,14 @@ inline void clearPadding(uint8_t *row, int32_t width) {
     row[rowBytes(width) - 1] &= static_cast<uint8_t>(0xFF << spare);
 }
 
+// Flips every pixel of a row, leaving the padding bits 0.
+inline void invertRow(uint8_t *row, int32_t width) {
+  const size_t bytes = rowBytes(width);
+  for (size_t i = 0; i < bytes; ++i)
+    row[i] = static_cast<uint8_t>(~row[i]);
+  clearPadding(row, width);
+}
+
 class RowSink {
 public:
   virtual ~RowSink() = default;

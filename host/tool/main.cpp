@@ -12,8 +12,8 @@
 
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
+#include "host/convert/filter_library.h"
 #include "host/convert/formats.h"
-#include "host/convert/xbm_filter.h"
 #include "host/tool/convert.h"
 #include "host/tool/help.h"
 #include "host/tool/options.h"

@@ -209,7 +209,7 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     } else if (c == kDither && reader.wordIs("dither", true)) {
       o.bits.method = ditherNamed(optarg);
     } else if (c == kInvert && reader.wordIs("invert")) {
-      o.bits.invert = true;
+      o.invert = true;
     } else if (c == kCompatible && reader.wordIs("compatible")) {
       o.compatible = true;
     } else if (c == ':' && reader.wordIs("format")) {

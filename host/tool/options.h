@@ -23,7 +23,8 @@ struct ConvertOptions {
   Format from = Format::Unknown;   // --from
   std::string name;                // --name: XBM saved under this name
   bool progress = true;            // --no-progress turns it off
-  BitmapSettings bits;             // --threshold, --dither, --invert
+  BitmapSettings bits;             // --threshold, --dither
+  bool invert = false;             // --invert
   bool compatible = false;         // --compatible: XBM spaced for others
 };
 
