@@ -73,7 +73,8 @@ template <typename Work> inline int32_t rowStep(RowContext &c, Work &&work) {
 }
 
 // rowStep for a row with no progress to report.
-template <typename Work> inline int32_t quietRowStep(RowContext &c, Work &&work) {
+template <typename Work>
+inline int32_t quietRowStep(RowContext &c, Work &&work) {
   try {
     work();
   } catch (...) {

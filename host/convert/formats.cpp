@@ -57,19 +57,72 @@ Format inputFormatNamed(const std::string &name) {
 
 namespace {
 
+// The readers the input's first bytes choose, in the order they are
+// asked: each format's signature, and the reader that opens it. XBM has
+// no signature; the filter is asked last (openReader). A new reader is a
+// value of Format, its names above, and a line here.
+struct Reader {
+  Format format;
+  bool (*matches)(const unsigned char *head, size_t n);
+  std::unique_ptr<RowSource> (*open)(KernelInput &&in,
+                                     const BitmapSettings &settings);
+};
+
+// The bytes looked at: as many as the longest signature.
 constexpr size_t kSignatureBytes = 8;
 
-Format formatOfContent(const unsigned char *head, size_t n) {
-  static const unsigned char kPng[kSignatureBytes] = {0x89, 'P',  'N',  'G',
-                                                      '\r', '\n', 0x1a, '\n'};
-  if (n >= kSignatureBytes && memcmp(head, kPng, kSignatureBytes) == 0)
-    return Format::Png;
-  if (n >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7')
-    return Format::Pbm;
-  return Format::Unknown;
+bool isPng(const unsigned char *head, size_t n) {
+  static const unsigned char kPng[8] = {0x89, 'P',  'N',  'G',
+                                        '\r', '\n', 0x1a, '\n'};
+  static_assert(sizeof kPng <= kSignatureBytes, "the signature is looked at");
+  return n >= sizeof kPng && memcmp(head, kPng, sizeof kPng) == 0;
+}
+
+// "P1" to "P7".
+bool isNetpbm(const unsigned char *head, size_t n) {
+  return n >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7';
+}
+
+#ifdef XBM_HAVE_PNG
+std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
+                                         const BitmapSettings &settings) {
+  return openPng(std::move(in), settings);
+}
+#else
+// A build without libpng knows the signature and says why it reads none.
+std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
+                                         const BitmapSettings &) {
+  throw UsageError("convert: " + in.path() +
+                   ": PNG is not supported by this build of xbm (it was "
+                   "built without libpng)");
+}
+#endif
+
+std::unique_ptr<RowSource> openNetpbmReader(KernelInput &&in,
+                                            const BitmapSettings &settings) {
+  return openNetpbm(std::move(in), settings);
+}
+
+const Reader kReaders[] = {
+    {Format::Png, isPng, openPngReader},
+    {Format::Pbm, isNetpbm, openNetpbmReader},
+};
+
+const Reader *readerOf(Format format) {
+  for (const Reader &r : kReaders)
+    if (r.format == format)
+      return &r;
+  return nullptr;
 }
 
 } // namespace
+
+Format formatOfContent(const unsigned char *head, size_t n) {
+  for (const Reader &r : kReaders)
+    if (r.matches(head, n))
+      return r.format;
+  return Format::Unknown;
+}
 
 void copyToFile(KernelInput &from, const ScratchFile &to) {
   KernelOutput out(*to.folder, to.name, KernelOutput::kMustBeNew, from.path());
@@ -101,17 +154,8 @@ openReader(const std::string &in, Format from,
     unsigned char head[kSignatureBytes];
     format = formatOfContent(head, input.peek(head, sizeof head));
   }
-  if (format == Format::Pbm)
-    return openNetpbm(std::move(input), settings);
-  if (format == Format::Png) {
-#ifdef XBM_HAVE_PNG
-    return openPng(std::move(input), settings);
-#else
-    throw UsageError("convert: " + in +
-                     ": PNG is not supported by this build of xbm (it was "
-                     "built without libpng)");
-#endif
-  }
+  if (const Reader *reader = readerOf(format))
+    return reader->open(std::move(input), settings);
   // XBM, or nothing the tool reads: the filter says which.
   ScratchFile copy;
   if (needsCopy(in)) {

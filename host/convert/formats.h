@@ -32,6 +32,11 @@ Format inputFormatNamed(const std::string &name);
 // The format an extension names; Unknown without one.
 Format formatOfPath(const std::string &path);
 
+// The format a file's first `n` bytes show by their signature (PNG, or
+// Pbm for "P1" to "P7"); Unknown for any other, XBM included, which has
+// none. Eight bytes are enough for every signature.
+Format formatOfContent(const unsigned char *head, size_t n);
+
 // A reader of `in` ("-": standard input), in the format `from`, or when that
 // is Unknown the one its first bytes show: the PNG signature, a netpbm
 // magic number ("P1" to "P7"), else XBM if the filter's information query

@@ -235,4 +235,3 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
                         " of " + std::to_string(size_.height) + " rows");
   sink.end();
 }
-

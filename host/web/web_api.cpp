@@ -13,6 +13,7 @@
 #include "host/convert/compatible_spacing.h"
 #include "host/convert/errors.h"
 #include "host/convert/filter_library.h"
+#include "host/convert/formats.h"
 #include "host/convert/identifier.h"
 #include "host/convert/inverted_rows.h"
 #include "host/convert/kernel_stream.h"
@@ -93,11 +94,6 @@ template <typename Work> int32_t guarded(Work &&work) {
   }
 }
 
-// A netpbm signature: "P" and a digit from 1 to 7.
-bool looksNetpbm(const unsigned char *bytes, size_t size) {
-  return size >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7';
-}
-
 // Reads every row of a pull source into `bits`.
 void pullAll(RowSource &source, Bitmap1 &bits) {
   bits.reset(source.size());
@@ -167,7 +163,7 @@ int32_t xbmWebReadFile() {
       source.pushAll(sink, RowProgress());
       return XBM_WEB_READ_XBM;
     }
-    if (!looksNetpbm(bytes, size))
+    if (formatOfContent(bytes, size) != Format::Pbm)
       return XBM_WEB_READ_OTHER;
     const std::unique_ptr<RowSource> source =
         openNetpbm(KernelInput(kPictureFile));
