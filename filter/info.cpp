@@ -4,10 +4,10 @@
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
 #include "kernel/services.h"
-#include "xbm/read/ascii.h"
+#include "xbm/common/ascii.h"
+#include "xbm/common/image_size.h"
 #include "xbm/read/block_reader.h"
 #include "xbm/read/header_reader.h"
-#include "xbm/read/image_size.h"
 
 namespace {
 
@@ -31,12 +31,17 @@ bool startsLikeDxf(const char *text, const char *end) {
          ascii::equalsIgnoreCase(second.begin, second.size(), "SECTION");
 }
 
-// 1 when the reader's file starts like a DXF drawing (startsLikeDxf), with
-// the file back at offset 0; ERR_FILE_SEEK when its start cannot be
-// reached, or it is DXF but cannot be put back; any other value when it
-// does not, with the reader's position after the bytes examined (the first
-// kSniffSize).
-int32_t xbmIsDxf(XbmReader *reader) {
+// What the sniff found at the start of the file.
+enum class DxfSniff {
+  NotDxf,   // the reader's position is after the bytes examined (the first
+            // kSniffSize)
+  Dxf,      // the file starts like a DXF drawing, and is back at offset 0
+  Unplaced, // its start cannot be reached, or it is DXF and cannot be put
+            // back: the position is unknown
+};
+
+// Whether the reader's file starts like a DXF drawing (startsLikeDxf).
+DxfSniff xbmIsDxf(XbmReader *reader) {
   // Without the start of the file nothing can be examined: a DXF drawing
   // would pass for XBM text, so a kernel that cannot get there fails the
   // query. Moving the reader costs no kernel call; the fill that follows
@@ -45,7 +50,7 @@ int32_t xbmIsDxf(XbmReader *reader) {
   reader->seek(0);
   int32_t n = reader->fill(1);
   if (n == ERR_FILE_SEEK)
-    return ERR_FILE_SEEK;
+    return DxfSniff::Unplaced;
   if (n < 0)
     n = 0;
   if (n > kSniffSize)
@@ -53,13 +58,13 @@ int32_t xbmIsDxf(XbmReader *reader) {
   const char *text = reader->bytes();
   if (!startsLikeDxf(text, text + n)) {
     reader->skip(n);
-    return ERR_INVALID_FORMAT;
+    return DxfSniff::NotDxf;
   }
   // The host gets its file back at the start; when it cannot, it learns
   // that the position is unknown.
   if (reader->sync() != RESULT_OK)
-    return ERR_FILE_SEEK;
-  return 1;
+    return DxfSniff::Unplaced;
+  return DxfSniff::Dxf;
 }
 
 } // namespace
@@ -74,10 +79,10 @@ int32_t xbmInfo(InfoRequest *request) {
   if (!reader.ok())
     return ERR_NO_MEMORY;
 
-  const int32_t dxf = xbmIsDxf(&reader);
-  if (dxf == 1)
+  const DxfSniff dxf = xbmIsDxf(&reader);
+  if (dxf == DxfSniff::Dxf)
     return ERR_INVALID_FORMAT;
-  if (dxf == ERR_FILE_SEEK)
+  if (dxf == DxfSniff::Unplaced)
     return ERR_FILE_SEEK;
 
   XbmHeader header;

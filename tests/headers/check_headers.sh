@@ -16,7 +16,7 @@
 #   common      xbm/common/: what the reading and the writing side share
 #               (block size, branch hints, checks; builds on the interface)
 #   reading     xbm/read/ (builds on the interface and common)
-#   writing     xbm/write/ (builds on those and reading: XbmHeader)
+#   writing     xbm/write/ (builds on the interface and common alone)
 #   operations  filter/*.cpp, kernel/*.cpp: the entry points and the
 #               information query (build on all four)
 #   host        host/kernel/: the stand-in kernel (builds on the interface)
@@ -159,7 +159,7 @@ may_include() {
   0) [ "$2" = 0 ] ;;
   1) [[ $2 == [01] ]] ;;
   2) [[ $2 == [012] ]] ;;
-  3) [[ $2 == [0123] ]] ;;
+  3) [[ $2 == [013] ]] ;;
   4) [[ $2 == [01234] ]] ;;
   5) [[ $2 == [05] ]] ;;
   6) [[ $2 == [06] ]] ;;

@@ -72,7 +72,6 @@ TEST_P(HeaderTableTest, RecordAndPosition) {
   EXPECT_EQ(header.elementWidth, c.elementWidth);
   ASSERT_NE(c.text.find('@'), std::string::npos);
   EXPECT_EQ(header.dataOffset, static_cast<int32_t>(c.text.find('@')));
-  EXPECT_EQ(header.invert, 0);
 }
 
 const std::string kLongCommaLine = std::string(240, 'a') + "," +
@@ -246,7 +245,6 @@ TEST_F(HeaderReaderTest, FailedSeekToTheStartLeavesTheRecordZeroed) {
   EXPECT_EQ(header.height, 0);
   EXPECT_EQ(header.elementWidth, 0);
   EXPECT_EQ(header.dataOffset, 0);
-  EXPECT_EQ(header.invert, 0);
 }
 
 // Success or not, a position that cannot be restored is reported.

@@ -12,7 +12,7 @@ namespace {
 class HeaderWriterTest : public KernelTest {
 protected:
   int32_t handle = -1;
-  XbmHeader header{};
+  XbmSaveHeader header{};
   char name[kXbmIdentifierBufferSize] = "t_xbm";
 
   void SetUp() override {

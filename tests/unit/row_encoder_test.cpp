@@ -13,7 +13,7 @@ namespace {
 class RowEncoderTest : public KernelTest {
 protected:
   int32_t handle = -1;
-  XbmHeader header{};
+  XbmSaveHeader header{};
 
   void SetUp() override {
     KernelTest::SetUp();

@@ -77,7 +77,7 @@ void XbmReader::seek(int32_t position) {
   // Callers pass 0, a position `tell` gave, or a data offset of at least 1.
   XBM_CHECK(position >= 0);
   if (known && position >= origin + begin && position <= origin + end) {
-    at = static_cast<int32_t>(position - origin);
+    moveTo(static_cast<int32_t>(position - origin));
     return;
   }
   // Elsewhere the block is dropped; the kernel is moved when the next read
@@ -124,6 +124,8 @@ int32_t XbmReader::fill(int32_t count) {
     return ERR_FILE_READ;
   }
   end = kXbmReadCarry + n;
+  XBM_CHECK(0 <= begin && begin <= at && at <= end &&
+            end <= kXbmReadCarry + kXbmBlockSize);
   memset(block + end, 0, kXbmReadSlack);
   kernelAt = next + n;
   endOfFile = n < kXbmBlockSize;

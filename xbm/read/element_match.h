@@ -13,9 +13,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "xbm/common/ascii.h"
+#include "xbm/common/bit_reversal.h"
 #include "xbm/common/check.h"
-#include "xbm/read/ascii.h"
-#include "xbm/read/bit_reversal.h"
 #include "xbm/read/parse_long.h"
 
 namespace elements {

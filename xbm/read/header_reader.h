@@ -22,18 +22,12 @@
 
 #include <stdint.h>
 
-// Element widths of the pixel array.
-enum : uint8_t { XBM_ELEMENT_WORD = 0, XBM_ELEMENT_BYTE = 1 };
+#include "xbm/common/image_shape.h"
 
-struct XbmHeader {
-  // Reading: the base name while the header is read (null afterwards);
-  // writing: the identifier to print, owned by the save driver.
-  char *baseName;
-  int32_t width;
-  int32_t height;
-  uint8_t elementWidth; // XBM_ELEMENT_WORD or XBM_ELEMENT_BYTE
-  int32_t dataOffset;   // offset of the byte right after the array's "{"
-  int32_t invert;       // writing only: non-zero inverts every data byte
+// A header as read: the shape both sides share, and the reader's own.
+struct XbmHeader : XbmImageShape {
+  char *baseName;     // the base name while the header is read, then null
+  int32_t dataOffset; // offset of the byte right after the array's "{"
 };
 
 struct XbmReader;

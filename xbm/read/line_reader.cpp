@@ -33,6 +33,6 @@ int32_t xbmReadLine(XbmReader *reader, char *buffer, int32_t size) {
     buffer[i] = c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
   }
   buffer[line.length] = '\0';
-  reader->at += line.consumed;
+  reader->skip(line.consumed);
   return RESULT_OK;
 }

@@ -22,8 +22,8 @@
 #endif
 
 #include "filter/result_codes.h"
+#include "xbm/common/ascii.h"
 #include "xbm/common/branch_hints.h"
-#include "xbm/read/ascii.h"
 #include "xbm/read/fast_paths.h"
 
 // The most characters a line holds.

@@ -1,6 +1,6 @@
 #include "xbm/read/parse_long.h"
 
-#include "xbm/read/ascii.h"
+#include "xbm/common/ascii.h"
 
 namespace {
 

@@ -25,9 +25,9 @@
 #include "filter/host_records.h"
 #include "filter/result_codes.h"
 #include "kernel/probe.h"
+#include "xbm/common/bit_reversal.h"
 #include "xbm/common/branch_hints.h"
 #include "xbm/common/check.h"
-#include "xbm/read/bit_reversal.h"
 #include "xbm/read/block_reader.h"
 #include "xbm/read/element_match.h"
 #include "xbm/read/fast_paths.h"
@@ -129,8 +129,9 @@ inline int32_t readRow(XbmRowDecoder *decoder, uint8_t *row, int32_t rowBytes) {
         // the line: the next row starts right after that comma.
         if (marked)
           block[line.end] = saved;
-        reader->at = comma == nullptr ? line.next
-                                      : static_cast<int32_t>(comma + 1 - block);
+        reader->moveTo(comma == nullptr
+                           ? line.next
+                           : static_cast<int32_t>(comma + 1 - block));
         return RESULT_OK;
       }
       if (comma == nullptr)
@@ -139,7 +140,7 @@ inline int32_t readRow(XbmRowDecoder *decoder, uint8_t *row, int32_t rowBytes) {
     }
     if (marked)
       block[line.end] = saved;
-    reader->at = line.next;
+    reader->moveTo(line.next);
   }
 }
 
@@ -230,7 +231,7 @@ readCommonRows(XbmRowDecoder *decoder, uint8_t *rows, int32_t rowBytes,
       break;
     rowEnd = text.cursor;
   }
-  reader->at = static_cast<int32_t>(rowEnd - reader->block);
+  reader->moveTo(static_cast<int32_t>(rowEnd - reader->block));
   return n;
 }
 

@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "xbm/read/ascii.h"
+#include "xbm/common/ascii.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 // The header writer: see header_writer.h.
 #include "xbm/write/header_writer.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "filter/result_codes.h"
@@ -21,12 +20,43 @@ void append(XbmWriter *writer, const char *text, int n, bool lineEnd) {
     writer->block[writer->length++] = '\n';
 }
 
+// A header line formatted into a scratch buffer (no C library formatting:
+// the filter imports none of stdio): the pieces that fit, and the length
+// the whole line has.
+struct ScratchLine {
+  char *text;
+  int64_t length;
+
+  void add(const char *piece, size_t n) {
+    for (size_t i = 0; i < n; ++i, ++length)
+      if (length < kXbmScratchSize)
+        text[length] = piece[i];
+  }
+  void add(const char *piece) { add(piece, strlen(piece)); }
+  // A number in decimal, as %d writes it.
+  void addNumber(int32_t value) {
+    char digits[12];
+    int count = 0;
+    int64_t v = value;
+    const bool negative = v < 0;
+    if (negative)
+      v = -v;
+    do {
+      digits[sizeof digits - 1 - count++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0);
+    if (negative)
+      digits[sizeof digits - 1 - count++] = '-';
+    add(digits + sizeof digits - count, static_cast<size_t>(count));
+  }
+};
+
 static_assert(kXbmScratchSize + 1 <= kXbmBlockSize,
               "a scratch line and its line end fit the block");
 
 } // namespace
 
-int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
+int32_t xbmWriteHeader(XbmWriter *writer, const XbmSaveHeader *header) {
   if (header == nullptr || header->baseName == nullptr)
     return ERR_BAD_BUFFER;
   // The header starts the file, which the save has just created empty:
@@ -41,20 +71,25 @@ int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header) {
   // nothing staged.
   const char *name = header->baseName;
   char scratch[3][kXbmScratchSize];
-  const int n[3] = {
-      snprintf(scratch[0], kXbmScratchSize, "#define %s_width %d ", name,
-               static_cast<int>(header->width)),
-      snprintf(scratch[1], kXbmScratchSize, "#define %s_height %d ", name,
-               static_cast<int>(header->height)),
-      snprintf(scratch[2], kXbmScratchSize,
-               "static unsigned char %s_bits[] = { ", name)};
-  // snprintf reports a negative count only for an encoding error, which %s
-  // and %d cannot meet, or a text beyond INT_MAX, which the save's
-  // identifier (at most 259 characters) cannot make; the count sizes the
-  // copy below, so a negative one is refused all the same.
+  ScratchLine lines[3] = {{scratch[0], 0}, {scratch[1], 0}, {scratch[2], 0}};
+  lines[0].add("#define ");
+  lines[0].add(name);
+  lines[0].add("_width ");
+  lines[0].addNumber(header->width);
+  lines[0].add(" ");
+  lines[1].add("#define ");
+  lines[1].add(name);
+  lines[1].add("_height ");
+  lines[1].addNumber(header->height);
+  lines[1].add(" ");
+  lines[2].add("static unsigned char ");
+  lines[2].add(name);
+  lines[2].add("_bits[] = { ");
+  int n[3];
   for (int line = 0; line < 3; ++line) {
-    if (n[line] < 0 || n[line] >= kXbmScratchSize)
+    if (lines[line].length >= kXbmScratchSize)
       return ERR_BAD_BUFFER;
+    n[line] = static_cast<int>(lines[line].length);
   }
   for (int line = 0; line < 3; ++line)
     append(writer, scratch[line], n[line], line < 2);

@@ -13,12 +13,18 @@
 
 #include <stdint.h>
 
-#include "xbm/read/header_reader.h"
+#include "xbm/common/image_shape.h"
 
 // Size of the scratch buffer each header line is formatted into.
 constexpr int kXbmScratchSize = 256;
 
 struct XbmWriter;
+
+// A header as saved: the shape both sides share, and the save's own.
+struct XbmSaveHeader : XbmImageShape {
+  char *baseName; // the identifier to print, owned by the save driver
+  int32_t invert; // non-zero inverts every data byte
+};
 
 // Stages the header for `header`'s base name, width and height at offset 0
 // of the writer's file, which must have nothing staged and no failed write
@@ -26,6 +32,6 @@ struct XbmWriter;
 // Returns RESULT_OK, ERR_FILE_SEEK, or ERR_BAD_BUFFER (no base name, or one
 // too long for a header line; identifiers from xbmBaseName always fit),
 // which stages nothing. The block is written later, by the writer.
-int32_t xbmWriteHeader(XbmWriter *writer, const XbmHeader *header);
+int32_t xbmWriteHeader(XbmWriter *writer, const XbmSaveHeader *header);
 
 #endif

@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "xbm/read/bit_reversal.h"
+#include "xbm/common/bit_reversal.h"
 #include "xbm/write/block_writer.h"
 
 namespace {
@@ -68,7 +68,7 @@ inline void stageTokens(XbmWriter *writer, unsigned char *out,
 
 } // namespace
 
-int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
+int32_t xbmWriteRow(XbmWriter *writer, const XbmSaveHeader *header,
                     const uint8_t *row, int32_t rowBytes, int32_t last) {
   if (header == nullptr)
     return ERR_BAD_BUFFER;

@@ -17,7 +17,7 @@
 #include <stdint.h>
 
 #include "filter/host_records.h"
-#include "xbm/read/header_reader.h"
+#include "xbm/write/header_writer.h"
 
 // (The bytes of a saved row of a width: xbmSavedRowBytes, host_records.h.)
 
@@ -28,7 +28,7 @@ struct XbmWriter;
 // non-zero. Returns RESULT_OK, ERR_BAD_BUFFER (fewer row bytes than
 // header->width needs, or a null row) or ERR_FILE_WRITE (a write of the
 // block stored fewer bytes than asked, now or before).
-int32_t xbmWriteRow(XbmWriter *writer, const XbmHeader *header,
+int32_t xbmWriteRow(XbmWriter *writer, const XbmSaveHeader *header,
                     const uint8_t *row, int32_t rowBytes, int32_t last);
 
 #endif

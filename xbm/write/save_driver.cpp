@@ -17,8 +17,7 @@
 #include "filter/record_access.h"
 #include "filter/result_codes.h"
 #include "kernel/guards.h"
-#include "xbm/read/header_reader.h"
-#include "xbm/read/image_size.h"
+#include "xbm/common/image_size.h"
 #include "xbm/write/base_name.h"
 #include "xbm/write/block_writer.h"
 #include "xbm/write/header_writer.h"
@@ -90,7 +89,7 @@ private:
 
 // Fetches and encodes every row in file order; stops at the first failure.
 int32_t writeRows(XbmWriter *writer, Preparation &rows,
-                  const BitmapDesc *source, const XbmHeader &header) {
+                  const BitmapDesc *source, const XbmSaveHeader &header) {
   const int64_t count = bitmapStoredRows(rows.prepared());
   if (count <= 0)
     return RESULT_OK;
@@ -154,7 +153,7 @@ int32_t xbmSave(SaveRequest *request) {
   if (!writer.ok())
     return ERR_NO_MEMORY;
 
-  XbmHeader header;
+  XbmSaveHeader header;
   memset(&header, 0, sizeof header);
   header.baseName = identifier;
   header.width = bitmapWidth(rows.prepared());

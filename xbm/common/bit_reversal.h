@@ -2,8 +2,8 @@
 // significant bit is its leftmost pixel, in the host's rows a byte's most
 // significant bit is. Every byte is reversed on the way in and on the way
 // out, through this table.
-#ifndef XBM_READ_BIT_REVERSAL_H
-#define XBM_READ_BIT_REVERSAL_H
+#ifndef XBM_COMMON_BIT_REVERSAL_H
+#define XBM_COMMON_BIT_REVERSAL_H
 
 #include <stdint.h>
 

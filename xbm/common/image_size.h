@@ -1,8 +1,8 @@
 // The image size the information query reports for a header's width and
 // height, and the sizes it refuses to describe. A save refuses the same
 // sizes, so that every file it writes is one the query describes.
-#ifndef XBM_READ_IMAGE_SIZE_H
-#define XBM_READ_IMAGE_SIZE_H
+#ifndef XBM_COMMON_IMAGE_SIZE_H
+#define XBM_COMMON_IMAGE_SIZE_H
 
 #include <stdint.h>
 

@@ -5,8 +5,8 @@
 // White space is exactly 0x09-0x0D and 0x20; letters are A-Z and a-z;
 // digits 0-9; printable text is 0x20-0x7E, the space included. Bytes
 // 0x80-0xFF belong to no class. Case folding touches A-Z only.
-#ifndef XBM_READ_ASCII_H
-#define XBM_READ_ASCII_H
+#ifndef XBM_COMMON_ASCII_H
+#define XBM_COMMON_ASCII_H
 
 #include <stdint.h>
 #include <string.h>
