@@ -72,6 +72,14 @@ put('pam_no_endhdr.pbm', pam + b'TUPLTYPE RGB\n', 'ends before ENDHDR')
 put('pam_repeated_width.pbm', pam + b'WIDTH 2\nTUPLTYPE RGB\nENDHDR\n\x00\x00\x00', 'repeats WIDTH')
 put('pam_unknown_line.pbm', pam + b'COLOURS 3\nTUPLTYPE RGB\nENDHDR\n\x00\x00\x00', 'unknown kind')
 put('pam_long_line.pbm', pam + b'TUPLTYPE ' + b'R' * 5000 + b'\nENDHDR\n', 'longer than 1024 bytes')
+# One byte past the longest line taken (netpbm.sh reads one of 1024).
+put('pam_line_1025.pbm', b'P7\n#' + b'x' * 1024 + b'\n', 'longer than 1024 bytes')
+# Each _ALPHA tuple type with a DEPTH one short of its samples.
+for tuple_type, depth in (('BLACKANDWHITE_ALPHA', 2), ('GRAYSCALE_ALPHA', 2), ('RGB_ALPHA', 4)):
+    maxval = b'1' if tuple_type.startswith('BLACK') else b'255'
+    put(f'pam_{tuple_type.lower()}_depth_{depth - 1}.pbm',
+        b'P7\nWIDTH 1\nHEIGHT 1\nDEPTH %d\nMAXVAL %s\nTUPLTYPE %s\nENDHDR\n\x00\x00\x00\x00'
+        % (depth - 1, maxval, tuple_type.encode()), f'needs DEPTH {depth}, not {depth - 1}')
 put('pam_xv_thumbnail.pbm', b'P7 332\n#XVVERSION:Version 2.28\n', 'not followed by a line end')
 
 # Cut short at every offset past the signature (without it, which reader

@@ -122,6 +122,24 @@ for shape in "29 7" "8 1" "1 9"; do
   agree "plain PBM ($shape) -> tool = the PBM" bw.pbm bw.plain.out.pbm
 done
 
+# PAM headers at their edges, read as netpbm reads them: a line of 1024
+# bytes (the longest taken; hostile_inputs.py has 1025 refused) and each
+# _ALPHA tuple type at the least DEPTH it takes (one less is refused there).
+pam_edge() { # NAME DEPTH TUPLTYPE EXTRA_LINE SAMPLES... (black, then white)
+  local name=$1 depth=$2 type=$3 extra=$4
+  shift 4
+  { printf 'P7\n%s\nWIDTH 2\nHEIGHT 1\nDEPTH %s\nMAXVAL 255\nTUPLTYPE %s\nENDHDR\n' \
+    "$extra" "$depth" "$type"
+    printf "$(printf '\\%03o' "$@")"; } > "$name.pam"
+  printf 'P4\n2 1\n\200' > "$name.want.pbm"
+  tool_bits "$name.pam" "$name.out.pbm"
+  agree "PAM header edge: $name" "$name.want.pbm" "$name.out.pbm"
+}
+long_line="#$(printf 'x%.0s' $(seq 1023))"
+pam_edge line_1024 1 GRAYSCALE "$long_line" 0 255
+pam_edge grey_alpha_depth_2 2 GRAYSCALE_ALPHA "#" 0 255 255 255
+pam_edge rgb_alpha_depth_4 4 RGB_ALPHA "#" 0 0 0 255 255 255 255 255
+
 # Memory stays one row: a 16-bit PPM of 36 MB.
 if [ -x /usr/bin/time ]; then
   ppmpat -g2 -randomseed=9 3000 2000 | pamdepth 65535 > big16.ppm.pbm

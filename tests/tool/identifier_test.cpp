@@ -37,6 +37,9 @@ TEST(IdentifierTest, FromFileNames) {
       {"caf\xc3\xa9.xbm", "caf__"}, // each byte of a UTF-8 letter
       {"", "image"},
       {"Icon_2.XBM", "Icon_2"},
+      // The ends of each range are kept, the bytes just past them are not.
+      {"AZaz_09.xbm", "AZaz_09"},
+      {"@[`{/:.xbm", "______"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(fromFileName(c.name), c.identifier) << c.name;
@@ -63,6 +66,14 @@ TEST(IdentifierTest, Checks) {
       {"my-logo", IdentifierFault::Character, 2},
       {"a b", IdentifierFault::Character, 1},
       {"dir/pic", IdentifierFault::Character, 3},
+      {"AZaz_09", IdentifierFault::None, 0},
+      {"xZ", IdentifierFault::None, 0},
+      {"x@", IdentifierFault::Character, 1},
+      {"x[", IdentifierFault::Character, 1},
+      {"x`", IdentifierFault::Character, 1},
+      {"x{", IdentifierFault::Character, 1},
+      {"x/", IdentifierFault::Character, 1},
+      {"x:", IdentifierFault::Character, 1},
       {std::string(kMaxIdentifierLength, 'a'), IdentifierFault::None, 0},
       {std::string(kMaxIdentifierLength + 1, 'a'), IdentifierFault::TooLong, 0},
   };
