@@ -687,16 +687,26 @@ TEST_F(LoadTest, BitmapMadeShorterDuringACallbackGetsNoFurtherRow) {
   for (const auto &shape : shapes) {
     const NarrowImage image =
         narrowImage(shape.width, shape.height, shape.elementBytes);
-    for (const int32_t r : {0, 1, 20, 100, 400}) {
-      SCOPED_TRACE(::testing::Message() << shape.width << " wide, row " << r);
-      setBitmap(shape.width, shape.height);
-      reset(image.file);
-      host_.resizeIndex = r;
-      host_.newHeight = r + 1;
-      ASSERT_EQ(load(), RESULT_OK);
-      EXPECT_EQ(rows(), std::vector<Bytes>(image.rows.begin(),
-                                           image.rows.begin() + r + 1));
-    }
+    // Shortened during row r to end there, or a row later: that row is
+    // the last one delivered, and the only one flagged last (the height is
+    // read afresh for every row, within a staged run too).
+    for (const int32_t r : {0, 1, 20, 100, 400})
+      for (const int32_t kept : {1, 2}) {
+        SCOPED_TRACE(::testing::Message() << shape.width << " wide, row " << r
+                                          << ", " << kept << " kept");
+        setBitmap(shape.width, shape.height);
+        reset(image.file);
+        host_.resizeIndex = r;
+        host_.newHeight = r + kept;
+        ASSERT_EQ(load(), RESULT_OK);
+        EXPECT_EQ(rows(), std::vector<Bytes>(image.rows.begin(),
+                                             image.rows.begin() + r + kept));
+        const std::vector<int32_t> f = flags();
+        for (size_t k = 0; k < f.size(); ++k)
+          EXPECT_EQ((f[k] & XBM_ROW_FLAG_LAST) != 0,
+                    kept == 2 && k + 1 == f.size())
+              << "row " << k;
+      }
   }
 }
 
