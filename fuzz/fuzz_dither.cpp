@@ -11,11 +11,13 @@
 // inversion turned the other way (every pixel flipped, padding bits 0),
 // 8-bit samples as 16-bit ones, and grey as RGB of three equal samples and
 // without alpha as with opaque alpha (the grey tables against the general
-// luminance). A threshold is held against the rule itself.
+// luminance). A threshold is held against the rule itself, Floyd-Steinberg
+// and Atkinson against the textbook models of dither_model.h.
 #include <string.h>
 
 #include <vector>
 
+#include "fuzz/dither_model.h"
 #include "fuzz/fuzz_kernel.h"
 #include "host/convert/bitmapper.h"
 #include "host/convert/image.h"
@@ -141,6 +143,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int32_t x = 0; x < image.width; ++x)
       FUZZ_CHECK(pixelBit(bits, bytes, y, x) != pixelBit(other, bytes, y, x),
                  int64_t(y), x);
+
+  const DitherMethod method = image.settings.method;
+  if (method == DitherMethod::FloydSteinberg ||
+      method == DitherMethod::Atkinson) {
+    dither_model::Light light;
+    light.width = image.width;
+    light.rows = image.rows;
+    const bool rgb = image.layout.colours == 3;
+    for (size_t y = 0; y < image.rows; ++y)
+      for (int32_t x = 0; x < image.width; ++x) {
+        const uint32_t r = sample(image, y, x, 0);
+        const uint32_t g = rgb ? sample(image, y, x, 1) : r;
+        const uint32_t b = rgb ? sample(image, y, x, 2) : r;
+        const uint32_t a = image.layout.alpha ? sample(image, y, x, rgb ? 3 : 1)
+                                              : image.layout.maxval;
+        light.values.push_back(dither_model::lightOf(
+            luminanceOver(r, g, b, a, image.layout.maxval),
+            image.layout.maxval));
+      }
+    const std::vector<uint8_t> want = method == DitherMethod::FloydSteinberg
+                                          ? dither_model::floydSteinberg(light)
+                                          : dither_model::atkinson(light);
+    const std::vector<uint8_t> &plain = image.invert ? other : bits;
+    for (size_t y = 0; y < image.rows; ++y)
+      for (int32_t x = 0; x < image.width; ++x)
+        FUZZ_CHECK(pixelBit(plain, bytes, y, x) == pixelBit(want, bytes, y, x),
+                   int64_t(y), x);
+  }
 
   if (!image.wide) {
     Image wide = image;
