@@ -78,9 +78,10 @@ template <typename Work> int32_t guarded(Work &&work) {
     return work();
   } catch (const ToolError &e) {
     // The failure in words, without the file's name and the code's, which
-    // the page puts in a sentence of its own.
-    s.message = without(e.what(), e.file() + ": " + resultName(e.code()) +
-                                      " (" + std::to_string(e.code()) + "): ");
+    // the page puts in a sentence of its own: the error's own words, never
+    // its message cut by a prefix made again (whose name would not be
+    // escaped as the message's is).
+    s.message = e.detail();
     return e.code() < 0 ? e.code() : ERR_FAILURE;
   } catch (const UsageError &e) {
     s.message = without(e.what(), "convert: ");

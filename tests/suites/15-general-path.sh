@@ -26,21 +26,5 @@ cmake -S fuzz -B "$fuzz" -DCMAKE_CXX_COMPILER=clang++ -DXBM_FAST_PATHS=OFF \
   >"$fuzz.configure.log" 2>&1 || { cat "$fuzz.configure.log"; exit 1; }
 cmake --build "$fuzz" -j 2 --target fuzz_load fuzz_text >"$fuzz.build.log" 2>&1 ||
   { tail -n 60 "$fuzz.build.log"; exit 1; }
-failed=0
-for t in load text; do
-  work=$fuzz/short/$t
-  rm -rf "$work"
-  mkdir -p "$work"
-  cp fuzz/corpus/$t/* "$work"/
-  if "$fuzz/fuzz_$t" -malloc_limit_mb=512 -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$fuzz/short/$t-" \
-    "$work" >"$work.log" 2>&1; then
-    echo "fuzz_$t (general path): $(grep -o 'stat::number_of_executed_units: [0-9]*' "$work.log" |
-      grep -o '[0-9]*$') executions in $seconds s, no finding"
-  else
-    echo "fuzz_$t (general path): FAILED"
-    grep -A 30 -E '==ERROR|runtime error|fuzz check failed|left$|deadly signal' "$work.log" | head -n 60
-    failed=1
-  fi
-done
-exit $failed
+. tests/fuzz_lib.sh
+run_fuzzers "$fuzz" "$seconds" " (general path)" load text

@@ -6,10 +6,9 @@ set -euo pipefail
 . tests/build_lib.sh
 jobs=2
 mkdir -p build
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-build_and_test asan-x86_64 -DCMAKE_BUILD_TYPE=Debug \
-  "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_C_FLAGS=$flags" \
-  "-DCMAKE_EXE_LINKER_FLAGS=-fsanitize=address,undefined" \
-  "-DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=address,undefined"
+# The sanitizers' flags are the asan preset's (CMakePresets.json).
+mapfile -t asan < <(preset_cache_args asan)
+[ "${#asan[@]}" -gt 0 ] || { echo "no cache variables in the asan preset"; exit 1; }
+build_and_test asan-x86_64 "${asan[@]}"

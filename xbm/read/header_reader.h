@@ -1,5 +1,6 @@
-// The XBM header: the record shared by the reading and the writing side,
-// and the reader that finds it in a file.
+// The XBM header as read (the shape both sides share, xbm/common/
+// image_shape.h, and the reader's own fields), and the reader that finds it
+// in a file.
 //
 // An XBM file is C source text:
 //
