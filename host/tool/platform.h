@@ -1,10 +1,7 @@
-// Every operating-system call the tool makes, behind one narrow interface:
-// loading the filter, where the tool itself lives, what kind of file a path
-// names, folders held open and the files made and renamed in them, locked
-// temporary folders and their removal when a signal stops the tool, a
-// replaced file's attributes, writing a file over in place, descriptors
-// named as paths, the terminal test, standard input and output. A port to
-// another system replaces platform.cpp alone.
+// Every operating-system call the tool makes, behind one narrow interface,
+// in groups of one concern each. On POSIX systems each group has a file of
+// its own (named at the group); on Windows platform_win32.cpp holds them
+// all, and its empty or refusing functions say what Windows lacks.
 #ifndef XBM_HOST_TOOL_PLATFORM_H
 #define XBM_HOST_TOOL_PLATFORM_H
 
@@ -14,6 +11,9 @@
 #include <string>
 
 namespace platform {
+
+// --- The process: the filter's library, the tool's folder, the environment
+// (platform_process.cpp) ---------------------------------------------------
 
 // A loaded shared library; null handle when loading failed.
 struct Library {
@@ -33,6 +33,15 @@ void *findSymbol(Library library, const char *name, int ordinal);
 std::string executableFolder();
 // The value of an environment variable, empty when unset.
 std::string environment(const char *name);
+// The system's folder for temporary files ($TMPDIR, /tmp, %TEMP%), and
+// whether $TMPDIR named it.
+std::string systemTemporaryFolder();
+bool temporaryFolderFromEnvironment();
+
+// The system's words for its last failed call (errno or GetLastError).
+std::string lastErrorText();
+
+// --- Paths and folders (platform_paths.cpp) --------------------------------
 
 // Separator between folders in a path, and whether `c` separates folders.
 char pathSeparator();
@@ -46,10 +55,9 @@ struct PathFacts {
   uint32_t links = 0; // names of a regular file (hard links)
 };
 PathFacts pathFacts(const std::string &path);
-// The path a chain of symbolic links starting at `path` ends at (`path`
-// itself when it is no link; the end may not exist). Empty, with the reason
-// in `error`, for a loop or an unreadable link.
-std::string followLinks(const std::string &path, std::string &error);
+// Whether `path` itself is a symbolic link (not followed).
+bool isSymbolicLink(const std::string &path);
+
 // A folder held open, so that the files in it are reached by their own
 // names whatever the length of its path and wherever the current folder is
 // (a descriptor where the system has them; else its path).
@@ -57,98 +65,147 @@ struct Folder {
   int handle = -1;
   std::string path;
 };
-// Opens the folder at `path`; false with the reason in `error`.
+// Opens the folder at `path` through the system's own path resolution;
+// false with the reason in `error`.
 bool openFolder(const std::string &path, Folder &folder, std::string &error);
 void closeFolder(Folder &folder);
 // The path of `name` in `folder`, for messages and for systems that open
 // files by path alone.
 std::string pathIn(const Folder &folder, const std::string &name);
-
-// How a replaced file's attributes went to the new file.
-enum class Kept { All, NotAll, Failed };
-// Gives the file `name` in `folder` the permission bits of the file `old`,
-// its owner and group where the process may set them, its access control
-// list and its extended attributes. NotAll, with what could not be copied
-// in `error`, when some of those stay behind (the new file then has no
-// wider access than the old one); Failed, with the reason, when the
-// permissions cannot be set at all.
-Kept keepAttributes(const std::string &old, const Folder &folder,
-                    const std::string &name, std::string &error);
-
-// The system's folder for temporary files ($TMPDIR, /tmp, %TEMP%), and
-// whether $TMPDIR named it.
-std::string systemTemporaryFolder();
-bool temporaryFolderFromEnvironment();
-// Creates a fresh, private folder inside `parent` whose name starts with
-// `prefix`, opened as `made` and locked for as long as this process holds
-// it (a crashed process lets go of it). `made.path` is its path; false
-// with the reason in `error`.
-bool makeTemporaryFolder(const Folder &parent, const std::string &prefix,
-                         Folder &made, std::string &error);
-// Removes the folders in `parent` whose names start with `prefix` and
-// whose lock no process holds: those of runs that were killed. A folder
-// in use is never touched.
-void removeStaleFolders(const Folder &parent, const std::string &prefix);
 // Opens the file `name` in `folder` with the kernel's open flags; the
 // kernel handle, or -1 with the reason in lastErrorText().
 int32_t openFileIn(const Folder &folder, const std::string &name,
                    int32_t flags);
-bool removeFileIn(const Folder &folder, const std::string &name);
-bool removeFolderIn(const Folder &parent, const std::string &name);
-// Replaces `toName` in `to` with `fromName` of `from` in one step; false
-// with the reason on failure.
-bool renameIn(const Folder &from, const std::string &fromName, const Folder &to,
-              const std::string &toName, std::string &error);
-// Gives the file `fromName` in `from` a second name, `toName` in `to`,
-// never replacing a file there; false with the reason on failure.
-bool linkIn(const Folder &from, const std::string &fromName, const Folder &to,
-            const std::string &toName, std::string &error);
+// The current folder, held open, and going back to it; false on failure.
+bool currentFolder(Folder &folder, std::string &error);
+bool changeFolder(const Folder &folder);
 
-// Writing a file over in place (a file of several names): an exclusive
-// lock held until the handle closes (another run waits for it), room for
-// `bytes` made before anything is overwritten, and the length set. False
-// with the reason on failure.
-bool lockFile(int32_t handle, std::string &error);
-bool reserveSpace(int32_t handle, int64_t bytes, std::string &error);
-bool setFileLength(int32_t handle, int64_t bytes, std::string &error);
+// --- Open files, by their handle (platform_files.cpp) ----------------------
+
+// What an open file is: its kind, names and identity, whether the process
+// owns it (or may give any file its owner back: root), whether it was
+// opened for appending, and its size (regular files; -1 otherwise).
+struct FileFacts {
+  PathKind kind = PathKind::Missing;
+  uint32_t links = 0;
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool mine = false;
+  bool appends = false;
+  int64_t size = -1;
+};
+bool fileFacts(int32_t handle, FileFacts &facts);
+// The facts of the file `path` names, links followed by the system.
+bool pathFileFacts(const std::string &path, FileFacts &facts);
+// The facts of the entry `name` in `folder`, a link not followed; false
+// when there is none.
+bool entryFacts(const Folder &folder, const std::string &name,
+                FileFacts &facts);
+inline bool sameFile(const FileFacts &a, const FileFacts &b) {
+  return a.kind != PathKind::Missing && a.device == b.device &&
+         a.inode == b.inode;
+}
 // The size of the regular file open as `handle` (standard input: -1 as a
 // handle), or -1 when it is no regular file.
 int64_t regularFileSize(int32_t handle);
+void closeHandle(int32_t handle);
 
+// --- Opening OUT as the shell's `> OUT` would (platform_output.cpp) --------
+
+enum class Opened { File, Missing, DanglingLink, Folder, Refused };
+// Opens `path` for writing through the system's own path resolution, its
+// link rules, permissions and mounts applying, without emptying or making
+// it; a FIFO is waited on as an ordinary open waits. File, with the handle;
+// Missing when no file is there; DanglingLink for a symbolic link to
+// nothing; Folder; Refused with the system's words in `error`.
+Opened openForWriting(const std::string &path, int32_t &handle,
+                      std::string &error);
+// Empties the file open as `handle` and writes from its start (a regular
+// file; anything else is left as it is); false with the reason.
+bool emptyFromStart(int32_t handle, std::string &error);
 // The descriptor a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
-// names (after its links), or -1 when it names none. `open` tells whether
-// that descriptor is open in this process.
-int descriptorNamed(const std::string &path, bool &open);
+// names, or -1 when it names none; `open` tells whether that descriptor is
+// open in this process. `foreign` is set for another process's descriptor
+// folder (/proc/PID/fd/N), which names no descriptor of this one.
+int descriptorNamed(const std::string &path, bool &open, bool &foreign);
 
-// Removal of a temporary folder when a signal stops the tool: the folder
-// and the names of the files that may be in it are recorded here, and the
-// signal's handler unlinks them and removes the folder before the signal
-// takes its usual course (and exit status). Every signal whose default
-// action ends the process is handled so; SIGXFSZ is ignored, so that a
-// file-size limit is an ordinary failed write. One folder at a time; a
-// file name is recorded before the file is made. Where the system has no
+// --- Files without a name (platform_unnamed.cpp) ---------------------------
+
+// A new file open for reading and writing, with no name in any folder, on
+// the file system of `folder`: nothing of it is left when it is closed or
+// the process dies. It is made as any program makes a file (0666 less the
+// umask, the folder's default access list applying). -1 with the reason
+// in `error` where the file system has no such files.
+int32_t makeUnnamedFile(const Folder &folder, std::string &error);
+// A new scratch file, open for reading and writing: unnamed where the file
+// system has such files; else made under a name of its own and unlinked at
+// once, signals held between (only SIGKILL or power loss then leaves that
+// name, which no run removes). -1 with the reason in `error`.
+int32_t makeScratchFile(const Folder &folder, std::string &error);
+// Gives the unnamed file open as `handle` the name `name` in `folder` (on
+// its file system), never replacing a file there; false with the reason.
+bool nameUnnamedFile(int32_t handle, const Folder &folder,
+                     const std::string &name, std::string &error);
+// Replaces `toName` in `folder` with `fromName` in one step; false with
+// the reason.
+bool renameIn(const Folder &folder, const std::string &fromName,
+              const std::string &toName, std::string &error);
+bool removeFileIn(const Folder &folder, const std::string &name);
+// The longest file name the folder's file system takes, in bytes.
+size_t longestName(const Folder &folder);
+// Letters for a name of the tool's own, different on every call.
+std::string randomLetters();
+
+// --- A replaced file's attributes (platform_attributes.cpp) ----------------
+
+// How a replaced file's attributes went to the new file.
+enum class Kept { All, NotAll, Failed };
+// Gives the file open as `to` the permission bits of the one open as
+// `from`, its owner and group where the process may set them, its access
+// control list and its extended attributes. NotAll, with what could not be
+// copied in `error` (names escaped), when some of those stay behind (the
+// new file then has no wider access than the old one); Failed, with the
+// reason, when the permissions cannot be set at all.
+Kept keepAttributes(int32_t from, int32_t to, std::string &error);
+
+// --- Writing a file over in place (platform_in_place.cpp) ------------------
+
+// An exclusive lock on the file open as `handle`, held until it closes, so
+// that two runs writing one file over never mix. Busy when another program
+// holds one (tryLockFile); lockFile waits, and a signal ends the wait.
+enum class Lock { Taken, Busy, Failed };
+Lock tryLockFile(int32_t handle, std::string &error);
+bool lockFile(int32_t handle, std::string &error);
+// Makes sure `bytes` fit in the file before any of it is overwritten: room
+// reserved where the file system can reserve it, else its free space
+// checked against what the file grows by; where neither can be known, true
+// (the file is written in place as cp writes it). False with the reason.
+bool reserveSpace(int32_t handle, int64_t bytes, std::string &error);
+bool setFileLength(int32_t handle, int64_t bytes, std::string &error);
+
+// --- Signals (platform_signals.cpp) ----------------------------------------
+
+// Every signal whose default action ends the process is caught, so that a
+// progress line standing on standard error is cleared before the signal
+// takes its usual course (and exit status); SIGXFSZ is ignored, so that a
+// file-size limit is an ordinary failed write. Where the system has no
 // such signals, these do nothing.
 void installSignalHandlers();
-void guardFolder(const Folder &parent, const std::string &name,
-                 const Folder &folder);
-void guardFile(const std::string &name);
-void unguardFile(const std::string &name);
-void unguardFolder();
-// Holds those signals off between the two calls (one that comes meanwhile
-// takes effect at the last release); the calls nest.
-void holdStopSignals();
-void releaseStopSignals();
+// Holds every signal sent from outside (all but SIGKILL and SIGSTOP, the
+// faults SIGSEGV, SIGBUS, SIGABRT and the like included: one the process
+// raises itself still ends it) between the two calls; one that comes
+// meanwhile takes effect at the last release. The calls nest.
+void holdSignals();
+void releaseSignals();
 // Whether a progress line stands on standard error, for the handler to
 // clear it.
 void progressShown(bool shown);
 // Test hook: when XBM_TEST_STOP_AT names `phase`, the tool stops itself
 // (SIGSTOP) there, so that a test can signal it at that point. Nothing
-// happens otherwise.
+// else changes with the variable set.
 void testStop(const char *phase);
 
-// The current folder, held open, and going back to it; false on failure.
-bool currentFolder(Folder &folder, std::string &error);
-bool changeFolder(const Folder &folder);
+// --- Standard streams (platform_streams.cpp) -------------------------------
 
 // Up to `count` bytes of standard input as raw bytes: 0 at its end, -1 on
 // failure.
@@ -161,9 +218,9 @@ bool writeStandardOutput(const void *bytes, size_t count);
 bool flushStandardOutput();
 bool standardErrorIsTerminal();
 bool standardOutputIsTerminal();
-
-// The system's words for its last failed call (errno or GetLastError).
-std::string lastErrorText();
+// The handles of standard input and output, for fileFacts.
+int32_t standardInputHandle();
+int32_t standardOutputHandle();
 
 } // namespace platform
 
