@@ -75,11 +75,9 @@ void refuseUnlessXbm(KernelInput &in) {
   const bool text = memchr(head.data(), 0, n) == nullptr;
   const std::string start(head.data(), n);
   if (!text || start.find(kDefine) == std::string::npos)
-    throw ToolError(in.path(), ERR_INVALID_FORMAT,
-                    text ? "no \"#define\" in its first 64 KiB: not XBM, and "
-                           "no PNG or netpbm signature"
-                         : "binary data: not XBM, and no PNG or netpbm "
-                           "signature");
+    throw ToolError(in.path(), ERR_BAD_DATA,
+                    std::string(resultWords(ERR_BAD_DATA)) +
+                        ", and no PNG or netpbm signature");
 }
 
 void copyToFile(KernelInput &from, const ScratchFile &to) {

@@ -120,6 +120,11 @@ enum class Opened { File, Missing, DanglingLink, Folder, Refused };
 // nothing; Folder; Refused with the system's words in `error`.
 Opened openForWriting(const std::string &path, int32_t &handle,
                       std::string &error);
+// Opens `path` for writing, making the file where it is missing (through
+// a link to no file too), as the shell's `> OUT` does, but not emptying
+// it; false with the system's words.
+bool openForCreating(const std::string &path, int32_t &handle,
+                     std::string &error);
 // Empties the file open as `handle` and writes from its start (a regular
 // file; anything else is left as it is); false with the reason.
 bool emptyFromStart(int32_t handle, std::string &error);

@@ -47,6 +47,15 @@ Opened openForWriting(const std::string &path, int32_t &handle,
   return Opened::File;
 }
 
+bool openForCreating(const std::string &path, int32_t &handle,
+                     std::string &error) {
+  handle = open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+  if (handle >= 0)
+    return true;
+  error = strerror(errno);
+  return false;
+}
+
 bool emptyFromStart(int32_t handle, std::string &error) {
   struct stat st;
   if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))

@@ -1,4 +1,8 @@
-// Windows implementation of the tool's system interface. The filter is
+// Windows implementation of the tool's system interface, every group of
+// platform.h in one file. What Windows lacks shows in functions that do
+// nothing or refuse: no unnamed files (scratch files are deleted by the
+// system as they close instead, and an image is written where OUT is), no
+// descriptor folder, no owners to keep, no locks or signals to hold. The filter is
 // loaded with LoadLibrary and its operations found by ordinal, as a host on
 // this system binds them; files the kernel opens go through the C run-time,
 // so its errno carries the reasons the kernel's failures leave behind.
@@ -25,11 +29,11 @@ namespace platform {
 
 namespace {
 
-// Name attempts for a temporary folder before giving up on a parent that
+// Name attempts for a scratch file before giving up on a folder that
 // keeps answering "already exists".
-constexpr int kFolderAttempts = 100;
-// Characters of the random part of a temporary folder's name.
-constexpr int kFolderNameDigits = 8;
+constexpr int kNameAttempts = 100;
+// Characters of the random part of a name of the tool's own.
+constexpr int kNameDigits = 8;
 
 // The system's words for a Win32 error code, without the line end
 // FormatMessage appends, and with the code itself.
@@ -55,9 +59,9 @@ std::string lastWin32ErrorText() {
   return win32ErrorText(GetLastError());
 }
 
-// Letters and digits for a folder name; the name need not be unpredictable,
-// only unlikely to be taken (CreateDirectory refuses one that is).
-std::string folderNameDigits(unsigned attempt) {
+// Letters and digits for a name; the name need not be unpredictable, only
+// unlikely to be taken (an exclusive create refuses one that is).
+std::string nameDigits(unsigned attempt) {
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   LARGE_INTEGER ticks;
   QueryPerformanceCounter(&ticks);
@@ -65,7 +69,7 @@ std::string folderNameDigits(unsigned attempt) {
                   (static_cast<uint64_t>(GetCurrentProcessId()) << 32) ^
                   (static_cast<uint64_t>(attempt) * 0x9E3779B97F4A7C15u);
   std::string digits;
-  for (int i = 0; i < kFolderNameDigits; ++i) {
+  for (int i = 0; i < kNameDigits; ++i) {
     seed = seed * 6364136223846793005u + 1442695040888963407u;
     digits += kDigits[(seed >> 33) % 36];
   }
@@ -161,16 +165,10 @@ PathFacts pathFacts(const std::string &path) {
   return facts;
 }
 
-// Symbolic links are rare on this system and need a privilege to make:
-// a link named as the target is replaced like a file.
-std::string followLinks(const std::string &path, std::string &) {
-  return path;
-}
-
-// A new file takes the access rules of its folder, as the old one did.
-Kept keepAttributes(const std::string &, const Folder &, const std::string &,
-                    std::string &) {
-  return Kept::All;
+bool isSymbolicLink(const std::string &path) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 std::string systemTemporaryFolder() {
@@ -188,40 +186,21 @@ bool temporaryFolderFromEnvironment() {
   return !environment("TMP").empty() || !environment("TEMP").empty();
 }
 
-// Folders are known by their paths here.
+// Folders are known by their paths here (the handle only says "open").
 bool openFolder(const std::string &path, Folder &folder, std::string &) {
-  folder.handle = -1;
+  folder.handle = 0;
   folder.path = path.empty() ? std::string(".") : path;
   return true;
 }
 
-void closeFolder(Folder &) {}
+void closeFolder(Folder &folder) {
+  folder.handle = -1;
+}
 
 std::string pathIn(const Folder &folder, const std::string &name) {
   return isPathSeparator(folder.path.back()) ? folder.path + name
                                              : folder.path + '\\' + name;
 }
-
-bool makeTemporaryFolder(const Folder &parent, const std::string &prefix,
-                         Folder &made, std::string &error) {
-  const std::string base = pathIn(parent, prefix);
-  for (unsigned attempt = 0; attempt < kFolderAttempts; ++attempt) {
-    const std::string path = base + folderNameDigits(attempt);
-    if (CreateDirectoryA(path.c_str(), nullptr)) {
-      made.path = path;
-      return true;
-    }
-    if (GetLastError() != ERROR_ALREADY_EXISTS) {
-      error = lastWin32ErrorText();
-      return false;
-    }
-  }
-  error = "every name tried was taken";
-  return false;
-}
-
-// A folder left by a stopped run cannot be told from one in use here.
-void removeStaleFolders(const Folder &, const std::string &) {}
 
 int32_t openFileIn(const Folder &folder, const std::string &name,
                    int32_t flags) {
@@ -229,37 +208,194 @@ int32_t openFileIn(const Folder &folder, const std::string &name,
                   KERNEL_MODE_READ | KERNEL_MODE_WRITE);
 }
 
-bool removeFileIn(const Folder &folder, const std::string &name) {
-  return DeleteFileA(pathIn(folder, name).c_str()) != 0;
+// --- Open files ----------------------------------------------------------
+
+namespace {
+
+void describe(HANDLE h, FileFacts &facts) {
+  BY_HANDLE_FILE_INFORMATION info;
+  // Access rules, not owners, decide here.
+  facts.mine = true;
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    facts.kind = PathKind::Special;
+    return;
+  }
+  if (!GetFileInformationByHandle(h, &info)) {
+    facts.kind = PathKind::Regular;
+    facts.links = 1;
+    return;
+  }
+  facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                   ? PathKind::Folder
+                   : PathKind::Regular;
+  facts.links = info.nNumberOfLinks;
+  facts.device = info.dwVolumeSerialNumber;
+  facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) |
+                info.nFileIndexLow;
+  facts.size = facts.kind == PathKind::Regular
+                   ? static_cast<int64_t>(
+                         (static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
+                         info.nFileSizeLow)
+                   : -1;
 }
 
-bool removeFolderIn(const Folder &parent, const std::string &name) {
-  return RemoveDirectoryA(pathIn(parent, name).c_str()) != 0;
+bool describePath(const std::string &path, DWORD flags, FileFacts &facts) {
+  const HANDLE h = CreateFileA(
+      path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  describe(h, facts);
+  CloseHandle(h);
+  return true;
 }
 
-// The temporary folder is beside the target, on the same volume, so the
-// move is a rename; MOVEFILE_COPY_ALLOWED is left out so that it never turns
-// into a copy that could stop halfway.
-bool renameIn(const Folder &from, const std::string &fromName, const Folder &to,
+} // namespace
+
+bool fileFacts(int32_t handle, FileFacts &facts) {
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(handle));
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  describe(h, facts);
+  return true;
+}
+
+bool pathFileFacts(const std::string &path, FileFacts &facts) {
+  return describePath(path, 0, facts);
+}
+
+bool entryFacts(const Folder &folder, const std::string &name,
+                FileFacts &facts) {
+  return describePath(pathIn(folder, name), FILE_FLAG_OPEN_REPARSE_POINT,
+                      facts);
+}
+
+int64_t regularFileSize(int32_t handle) {
+  struct _stati64 st;
+  if (_fstati64(handle < 0 ? _fileno(stdin) : handle, &st) != 0 ||
+      (st.st_mode & _S_IFREG) == 0)
+    return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+void closeHandle(int32_t handle) {
+  if (handle >= 0)
+    _close(handle);
+}
+
+// --- Opening OUT -----------------------------------------------------------
+
+Opened openForWriting(const std::string &path, int32_t &handle,
+                      std::string &error) {
+  handle = _open(path.c_str(), _O_WRONLY | _O_BINARY | _O_NOINHERIT);
+  if (handle >= 0)
+    return Opened::File;
+  const int reason = errno;
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return Opened::Folder;
+  if (reason == ENOENT)
+    return isSymbolicLink(path) ? Opened::DanglingLink : Opened::Missing;
+  error = strerror(reason);
+  return Opened::Refused;
+}
+
+bool openForCreating(const std::string &path, int32_t &handle,
+                     std::string &error) {
+  handle = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | _O_NOINHERIT,
+                 _S_IREAD | _S_IWRITE);
+  if (handle >= 0)
+    return true;
+  error = strerror(errno);
+  return false;
+}
+
+bool emptyFromStart(int32_t handle, std::string &error) {
+  if (_lseeki64(handle, 0, SEEK_SET) == 0 && _chsize_s(handle, 0) == 0)
+    return true;
+  error = strerror(errno);
+  return false;
+}
+
+// Windows has no folder of a process's descriptors.
+int descriptorNamed(const std::string &, bool &open, bool &foreign) {
+  open = foreign = false;
+  return -1;
+}
+
+// --- Files without a name ----------------------------------------------------
+
+// Windows cannot give an open file without a name a name later: a new
+// image is written where OUT is, as cp writes it.
+int32_t makeUnnamedFile(const Folder &, std::string &error) {
+  error = "Windows has no unnamed files";
+  return -1;
+}
+
+// A file the system deletes as its last handle closes, the process's death
+// included.
+int32_t makeScratchFile(const Folder &folder, std::string &error) {
+  for (unsigned attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const std::string path =
+        pathIn(folder, ".xbm-scratch-" + nameDigits(attempt));
+    const int fd = _open(path.c_str(),
+                         _O_RDWR | _O_CREAT | _O_EXCL | _O_BINARY |
+                             _O_TEMPORARY | _O_NOINHERIT,
+                         _S_IREAD | _S_IWRITE);
+    if (fd >= 0)
+      return fd;
+    if (errno != EEXIST) {
+      error = strerror(errno);
+      return -1;
+    }
+  }
+  error = "every name tried was taken";
+  return -1;
+}
+
+bool nameUnnamedFile(int32_t, const Folder &, const std::string &,
+                     std::string &error) {
+  error = "Windows has no unnamed files";
+  return false;
+}
+
+bool renameIn(const Folder &folder, const std::string &fromName,
               const std::string &toName, std::string &error) {
-  if (MoveFileExA(pathIn(from, fromName).c_str(), pathIn(to, toName).c_str(),
+  if (MoveFileExA(pathIn(folder, fromName).c_str(),
+                  pathIn(folder, toName).c_str(),
                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
     return true;
   error = lastWin32ErrorText();
   return false;
 }
 
-bool linkIn(const Folder &from, const std::string &fromName, const Folder &to,
-            const std::string &toName, std::string &error) {
-  if (CreateHardLinkA(pathIn(to, toName).c_str(),
-                      pathIn(from, fromName).c_str(), nullptr))
-    return true;
-  error = lastWin32ErrorText();
-  return false;
+bool removeFileIn(const Folder &folder, const std::string &name) {
+  return DeleteFileA(pathIn(folder, name).c_str()) != 0;
 }
 
-// Sharing rules, not locks, keep other writers out here; the length is set
-// as the copy ends.
+size_t longestName(const Folder &) {
+  return 255;
+}
+
+std::string randomLetters() {
+  static unsigned calls = 0;
+  return nameDigits(++calls);
+}
+
+// --- Attributes, writing in place, signals --------------------------------------
+
+// A file is written over in place here, and keeps its own access rules.
+Kept keepAttributes(int32_t, int32_t, std::string &) {
+  return Kept::All;
+}
+
+// Sharing rules, not locks, keep other writers out here; the system
+// reports a full disk as the copy runs.
+Lock tryLockFile(int32_t, std::string &) {
+  return Lock::Taken;
+}
+
 bool lockFile(int32_t, std::string &) {
   return true;
 }
@@ -275,29 +411,11 @@ bool setFileLength(int32_t handle, int64_t bytes, std::string &error) {
   return false;
 }
 
-int64_t regularFileSize(int32_t handle) {
-  struct _stati64 st;
-  if (_fstati64(handle < 0 ? _fileno(stdin) : handle, &st) != 0 ||
-      (st.st_mode & _S_IFREG) == 0)
-    return -1;
-  return static_cast<int64_t>(st.st_size);
-}
-
-int descriptorNamed(const std::string &, bool &open) {
-  open = false;
-  return -1;
-}
-
-// Ctrl-C reaches a console program on a thread of its own while the main
-// thread holds its files open, and an open file cannot be deleted here: a
-// stopped conversion may leave its temporary folder behind.
+// Ctrl-C reaches a console program on a thread of its own, and no signal
+// can be held off: a progress line is left as it stands.
 void installSignalHandlers() {}
-void guardFolder(const Folder &, const std::string &, const Folder &) {}
-void guardFile(const std::string &) {}
-void unguardFile(const std::string &) {}
-void unguardFolder() {}
-void holdStopSignals() {}
-void releaseStopSignals() {}
+void holdSignals() {}
+void releaseSignals() {}
 void progressShown(bool) {}
 void testStop(const char *) {}
 
@@ -361,6 +479,14 @@ bool standardErrorIsTerminal() {
 }
 bool standardOutputIsTerminal() {
   return isConsole(stdout, STD_OUTPUT_HANDLE);
+}
+
+int32_t standardInputHandle() {
+  return _fileno(stdin);
+}
+
+int32_t standardOutputHandle() {
+  return _fileno(stdout);
 }
 
 std::string lastErrorText() {

@@ -91,8 +91,11 @@ void SafeTarget::openNamed() {
   case platform::Opened::Folder:
     throw ToolError(out_, ERR_FILE_OPEN, "the output path names a folder");
   case platform::Opened::DanglingLink:
-    throw ToolError(out_, ERR_FILE_OPEN,
-                    "is a symbolic link to no file, not written through");
+    // Made where the link points once the image is complete, as the
+    // shell's `> OUT` makes it.
+    platform::openFolder(folderOf(out_), folder_, error);
+    placement_ = Placement::InPlace;
+    return;
   case platform::Opened::Refused:
     throw ToolError(out_, ERR_FILE_OPEN,
                     "cannot open the file for writing (" + error + ")");
@@ -285,8 +288,14 @@ void SafeTarget::writeInPlace(Workspace &workspace,
                               const std::string &served) const {
   KernelInput from(served);
   const int64_t bytes = from.bytesLeft();
-  waitForLock();
   std::string error;
+  if (handle_ < 0) {
+    if (!platform::openForCreating(out_, handle_, error))
+      throw ToolError(out_, ERR_FILE_OPEN,
+                      "cannot create the file (" + error + ")");
+    ownsHandle_ = true;
+  }
+  waitForLock();
   HeldSignals held;
   if (!platform::reserveSpace(handle_, bytes, error)) {
     std::string ignored;

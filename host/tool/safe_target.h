@@ -18,6 +18,8 @@
 //   through the descriptor that was opened, as cp writes it: room made or
 //   checked first, every signal from outside held during the copy, and,
 //   should the write still fail, the complete image kept beside it;
+// - a symbolic link to no file: the file is made where it points, and
+//   written, as the shell's `> OUT` makes it;
 // - a descriptor's name (/dev/stdout, /dev/fd/N, /proc/self/fd/N): written
 //   through it, emptied first unless it appends, as opening that name
 //   would; one on a deleted file, or another process's, is refused;
@@ -93,8 +95,9 @@ private:
 
   std::string out_;
   std::string fileName_;
-  int32_t handle_ = -1; // OUT as the system opened it
-  bool ownsHandle_ = false;
+  // OUT as the system opened it (a link to no file: once written).
+  mutable int32_t handle_ = -1;
+  mutable bool ownsHandle_ = false;
   platform::FileFacts facts_;
   platform::Folder folder_; // the folder OUT's name is in
   Placement placement_ = Placement::New;
