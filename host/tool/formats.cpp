@@ -141,10 +141,10 @@ openInput(const std::string &in, Format from,
   }
   try {
     return std::unique_ptr<RowSource>(
-        copy.name.empty() ? new XbmSource(XbmFilter::get(), in, std::string(),
-                                          settings.invert)
-                          : new XbmSource(XbmFilter::get(), copy.name, in,
-                                          settings.invert));
+        copy.name.empty()
+            ? new XbmSource(XbmFilter::get(), in, std::string(),
+                            settings.invert)
+            : new XbmSource(XbmFilter::get(), copy.name, in, settings.invert));
   } catch (const ToolError &e) {
     // A file the filter turned down in its own words, when no format was
     // named: none the tool knows. One it took but found wanting says why.

@@ -38,9 +38,9 @@ Format formatOfPath(const std::string &path);
 // magic number ("P1" to "P7"), else XBM if they can be XBM text
 // (refuseUnlessXbm) and the filter's information query accepts it. The
 // filter reads XBM from a named file: XBM from standard input, a pipe or a
-// device is first copied to the file `spoolFile()` names. Its rows are bits made by `settings`. Throws ToolError when `in`
-// cannot be read (in words naming `in`), UsageError for PNG in a build
-// without it.
+// device is first copied to the file `spoolFile()` names. Its rows are bits
+// made by `settings`. Throws ToolError when `in` cannot be read (in words
+// naming `in`), UsageError for PNG in a build without it.
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
           const std::function<ScratchFile()> &spoolFile,

@@ -51,15 +51,13 @@ bool attributeNames(int fd, std::vector<char> &names) {
   }
 }
 
-bool attributeValue(int fd, const char *name,
-                    std::vector<char> &value) {
+bool attributeValue(int fd, const char *name, std::vector<char> &value) {
   for (;;) {
     const ssize_t n = fgetxattr(fd, name, nullptr, 0);
     if (n < 0)
       return false;
     value.resize(static_cast<size_t>(n));
-    const ssize_t got =
-        fgetxattr(fd, name, value.data(), value.size());
+    const ssize_t got = fgetxattr(fd, name, value.data(), value.size());
     if (got >= 0) {
       value.resize(static_cast<size_t>(got));
       return true;

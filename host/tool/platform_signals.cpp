@@ -18,17 +18,33 @@ volatile sig_atomic_t gProgressShown = 0;
 // The signals whose default action ends the process, but SIGKILL and
 // SIGSTOP, which cannot be caught, and SIGXFSZ, which is ignored instead.
 const int kEndingSignals[] = {
-    SIGHUP,    SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGHUP,
+    SIGINT,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGPIPE,
+    SIGALRM,
+    SIGTERM,
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
-    SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
+    SIGXCPU,
+    SIGVTALRM,
+    SIGPROF,
+    SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
     // Faults: raised by the process itself they end it even while held; sent
     // from outside (kill, timeout -s, a watchdog) they wait as the others.
-    SIGILL,    SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,  SIGSEGV, SIGSYS,
+    SIGILL,
+    SIGTRAP,
+    SIGABRT,
+    SIGBUS,
+    SIGFPE,
+    SIGSEGV,
+    SIGSYS,
 };
 
 // Only async-signal-safe calls: write, signal, raise. The signal is

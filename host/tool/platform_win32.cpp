@@ -2,8 +2,8 @@
 // platform.h in one file. What Windows lacks shows in functions that do
 // nothing or refuse: no unnamed files (scratch files are deleted by the
 // system as they close instead, and an image is written where OUT is), no
-// descriptor folder, no owners to keep, no locks or signals to hold. The filter is
-// loaded with LoadLibrary and its operations found by ordinal, as a host on
+// descriptor folder, no owners to keep, no locks or signals to hold. The filter
+// is loaded with LoadLibrary and its operations found by ordinal, as a host on
 // this system binds them; files the kernel opens go through the C run-time,
 // so its errno carries the reasons the kernel's failures leave behind.
 #include "host/tool/platform.h"
@@ -230,8 +230,8 @@ void describe(HANDLE h, FileFacts &facts) {
                    : PathKind::Regular;
   facts.links = info.nNumberOfLinks;
   facts.device = info.dwVolumeSerialNumber;
-  facts.inode = (static_cast<uint64_t>(info.nFileIndexHigh) << 32) |
-                info.nFileIndexLow;
+  facts.inode =
+      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
   facts.size = facts.kind == PathKind::Regular
                    ? static_cast<int64_t>(
                          (static_cast<uint64_t>(info.nFileSizeHigh) << 32) |
@@ -383,7 +383,8 @@ std::string randomLetters() {
   return nameDigits(++calls);
 }
 
-// --- Attributes, writing in place, signals --------------------------------------
+// --- Attributes, writing in place, signals
+// --------------------------------------
 
 // A file is written over in place here, and keeps its own access rules.
 Kept keepAttributes(int32_t, int32_t, std::string &) {

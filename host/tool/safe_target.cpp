@@ -35,8 +35,8 @@ std::string fitted(const std::string &name, const std::string &suffix,
     return name + suffix;
   const size_t keep = longest - suffix.size() - 1;
   const size_t head = keep / 2;
-  return name.substr(0, head) + "~" +
-         name.substr(name.size() - (keep - head)) + suffix;
+  return name.substr(0, head) + "~" + name.substr(name.size() - (keep - head)) +
+         suffix;
 }
 
 // The signals from outside wait from construction to destruction.
@@ -120,11 +120,11 @@ void SafeTarget::openNamed() {
   // Replaced only where the name in the folder is the file the system
   // opened, and a new file can be the same to its owner.
   platform::FileFacts entry;
-  const bool replaceable =
-      facts_.links == 1 && facts_.mine && folder_.handle >= 0 &&
-      platform::entryFacts(folder_, fileName_, entry) &&
-      entry.kind == platform::PathKind::Regular && platform::sameFile(entry,
-                                                                      facts_);
+  const bool replaceable = facts_.links == 1 && facts_.mine &&
+                           folder_.handle >= 0 &&
+                           platform::entryFacts(folder_, fileName_, entry) &&
+                           entry.kind == platform::PathKind::Regular &&
+                           platform::sameFile(entry, facts_);
   placement_ = replaceable ? Placement::Replace : Placement::InPlace;
 }
 
@@ -171,10 +171,9 @@ std::unique_ptr<ByteOutput> SafeTarget::openStream() const {
       throw ToolError(out_, ERR_FILE_WRITE,
                       "cannot empty the file (" + error + ")");
   }
-  return std::unique_ptr<ByteOutput>(
-      placement_ == Placement::StandardOutput
-          ? new StandardOutput
-          : new StandardOutput(handle_, out_));
+  return std::unique_ptr<ByteOutput>(placement_ == Placement::StandardOutput
+                                         ? new StandardOutput
+                                         : new StandardOutput(handle_, out_));
 }
 
 void SafeTarget::commit(Workspace &workspace, const std::string &served) const {
@@ -341,11 +340,10 @@ void SafeTarget::keepImage(Workspace &workspace, const std::string &served,
           ".xbm-new" + (attempt == 1 ? std::string() : std::to_string(attempt));
       const std::string name = fitted(fileName_, suffix, longest);
       if (platform::nameUnnamedFile(image, *folder, name, error))
-        throw ToolError(
-            out_, ERR_FILE_WRITE,
-            "cannot write the image over the file in place (" + why +
-                "); the complete image is kept in " +
-                escapedName(platform::pathIn(*folder, name)));
+        throw ToolError(out_, ERR_FILE_WRITE,
+                        "cannot write the image over the file in place (" +
+                            why + "); the complete image is kept in " +
+                            escapedName(platform::pathIn(*folder, name)));
       platform::FileFacts taken;
       if (!platform::entryFacts(*folder, name, taken))
         break;

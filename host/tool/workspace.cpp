@@ -63,9 +63,8 @@ std::string Workspace::scratch(const std::string &name) {
 std::string Workspace::image(const platform::Folder &folder,
                              const std::string &name, bool &beside) {
   std::string ignored;
-  const int32_t handle = folder.handle >= 0
-                             ? platform::makeUnnamedFile(folder, ignored)
-                             : -1;
+  const int32_t handle =
+      folder.handle >= 0 ? platform::makeUnnamedFile(folder, ignored) : -1;
   beside = handle >= 0;
   return beside ? serve(handle, name) : scratch(name);
 }
