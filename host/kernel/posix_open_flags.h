@@ -11,7 +11,7 @@
 
 #include "kernel/services.h"
 
-inline int posixOpenFlags(int32_t flags) {
+static inline int posixOpenFlags(int32_t flags) {
   int os = O_CLOEXEC;
   switch (flags & 0x3) {
   case KERNEL_OPEN_WRITE_ONLY:

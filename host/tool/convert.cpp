@@ -86,7 +86,9 @@ void convertImage(const ConvertOptions &o) {
   const std::string &in = o.in;
   const std::string &out = o.out;
   SafeTarget target(out);
-  target.refuseSameFile(in);
+  // OUT that is IN (`- 1<>IN`, /dev/fd/N on it) is written, as a file always
+  // is, only once IN is read and the image is complete.
+  const bool streamsAsMade = target.streams() && !target.isFileOf(in);
   // The image as made, served to the filter: XBM under the name its
   // identifier comes from, anything else under the target's own name.
   const std::string made =
@@ -140,7 +142,7 @@ void convertImage(const ConvertOptions &o) {
       }
       platform::testStop("write");
       target.commit(space, image);
-    } else if (target.streams()) {
+    } else if (streamsAsMade) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
       std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
       source->pushAll(*sink, progress);

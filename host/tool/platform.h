@@ -128,6 +128,9 @@ bool openForCreating(const std::string &path, int32_t &handle,
 // Empties the file open as `handle` and writes from its start (a regular
 // file; anything else is left as it is); false with the reason.
 bool emptyFromStart(int32_t handle, std::string &error);
+// Ends the regular file open as `handle` at its position (anything else is
+// left as it is); false with the reason.
+bool cutAtPosition(int32_t handle, std::string &error);
 // The descriptor a path such as /dev/stdout, /dev/fd/N or /proc/self/fd/N
 // names, or -1 when it names none; `open` tells whether that descriptor is
 // open in this process. `foreign` is set for another process's descriptor

@@ -66,6 +66,17 @@ bool emptyFromStart(int32_t handle, std::string &error) {
   return false;
 }
 
+bool cutAtPosition(int32_t handle, std::string &error) {
+  struct stat st;
+  if (fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
+    return true;
+  const off_t at = lseek(handle, 0, SEEK_CUR);
+  if (at >= 0 && (at >= st.st_size || ftruncate(handle, at) == 0))
+    return true;
+  error = strerror(errno);
+  return false;
+}
+
 int descriptorNamed(const std::string &path, bool &open, bool &foreign) {
   open = foreign = false;
   if (path == "/dev/stdout" || path == "/dev/stderr" || path == "/dev/stdin") {

@@ -318,6 +318,17 @@ bool emptyFromStart(int32_t handle, std::string &error) {
   return false;
 }
 
+bool cutAtPosition(int32_t handle, std::string &error) {
+  struct _stati64 st;
+  if (_fstati64(handle, &st) != 0 || (st.st_mode & _S_IFREG) == 0)
+    return true;
+  const int64_t at = _lseeki64(handle, 0, SEEK_CUR);
+  if (at >= 0 && (at >= st.st_size || _chsize_s(handle, at) == 0))
+    return true;
+  error = strerror(errno);
+  return false;
+}
+
 // Windows has no folder of a process's descriptors.
 int descriptorNamed(const std::string &, bool &open, bool &foreign) {
   open = foreign = false;

@@ -48,6 +48,32 @@ public:
   HeldSignals &operator=(const HeldSignals &) = delete;
 };
 
+// Standard output or a descriptor, written as it is; a regular file that
+// does not append ends where the image ends (`- 1<>FILE` on a longer file
+// keeps no old tail), as one emptied by opening it would.
+class TargetStream final : public ByteOutput {
+public:
+  // Written through `fd` (-1: standard output), cut through `handle`.
+  TargetStream(int fd, int32_t handle, const std::string &name, bool cut)
+      : out_(fd, name), handle_(handle), cut_(cut) {}
+  void write(const void *bytes, size_t count) override {
+    out_.write(bytes, count);
+  }
+  void finish() override {
+    out_.finish();
+    std::string error;
+    if (cut_ && !platform::cutAtPosition(handle_, error))
+      throw ToolError(out_.name(), ERR_FILE_WRITE,
+                      "cannot end the file after the image (" + error + ")");
+  }
+  const std::string &name() const override { return out_.name(); }
+
+private:
+  StandardOutput out_;
+  int32_t handle_;
+  bool cut_;
+};
+
 } // namespace
 
 SafeTarget::SafeTarget(const std::string &out) : out_(out) {
@@ -134,21 +160,15 @@ SafeTarget::~SafeTarget() {
   platform::closeFolder(folder_);
 }
 
-void SafeTarget::refuseSameFile(const std::string &in) const {
+bool SafeTarget::isFileOf(const std::string &in) const {
   if (facts_.kind != platform::PathKind::Regular)
-    return;
+    return false;
   platform::FileFacts input;
-  bool known = false;
-  if (in == "-") {
-    known = platform::fileFacts(platform::standardInputHandle(), input);
-  } else {
-    // IN as the system reaches it, links and descriptors' names included.
-    known = platform::pathFileFacts(in, input);
-  }
-  if (known && platform::sameFile(input, facts_))
-    throw ToolError(out_, ERR_FILE_OPEN,
-                    "is the same file as " + escapedName(in) +
-                        ", the input; nothing is written");
+  // IN as the system reaches it, links and descriptors' names included.
+  const bool known =
+      in == "-" ? platform::fileFacts(platform::standardInputHandle(), input)
+                : platform::pathFileFacts(in, input);
+  return known && platform::sameFile(input, facts_);
 }
 
 std::string SafeTarget::newImage(Workspace &workspace,
@@ -171,9 +191,12 @@ std::unique_ptr<ByteOutput> SafeTarget::openStream() const {
       throw ToolError(out_, ERR_FILE_WRITE,
                       "cannot empty the file (" + error + ")");
   }
-  return std::unique_ptr<ByteOutput>(placement_ == Placement::StandardOutput
-                                         ? new StandardOutput
-                                         : new StandardOutput(handle_, out_));
+  const bool cut = isDescriptor() &&
+                   facts_.kind == platform::PathKind::Regular &&
+                   !facts_.appends;
+  const bool standard = placement_ == Placement::StandardOutput;
+  return std::unique_ptr<ByteOutput>(new TargetStream(
+      standard ? -1 : handle_, handle_, standard ? "-" : out_, cut));
 }
 
 void SafeTarget::commit(Workspace &workspace, const std::string &served) const {

@@ -25,7 +25,8 @@
 //   would; one on a deleted file, or another process's, is refused;
 // - anything else (a device, a FIFO, a socket), and standard output ("-"):
 //   written as it is.
-// OUT that is IN is refused before anything is written.
+// OUT that is IN, by any path, is touched only once IN is read and the
+// image is complete.
 #ifndef XBM_HOST_TOOL_SAFE_TARGET_H
 #define XBM_HOST_TOOL_SAFE_TARGET_H
 
@@ -72,9 +73,10 @@ public:
   // OUT's own file name, without folders (empty for standard output).
   const std::string &fileName() const { return fileName_; }
 
-  // Throws ToolError when `in` ("-": standard input) is OUT's own file, by
-  // whatever path.
-  void refuseSameFile(const std::string &in) const;
+  // Whether `in` ("-": standard input) is OUT's own regular file, by
+  // whatever path (device and inode): then a stream is written only once
+  // the image is complete, as a file always is.
+  bool isFileOf(const std::string &in) const;
   // A new file in `workspace` for the image, served as `name`: on OUT's
   // file system where it is to take OUT's place.
   std::string newImage(Workspace &workspace, const std::string &name);

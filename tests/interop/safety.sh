@@ -184,19 +184,27 @@ else
 fi
 
 # --- OUT that is IN -------------------------------------------------------------
-# found by device and inode, whatever the path: refused before anything is
-# written, as cp says "are the same file".
+# found by device and inode, whatever the path: OUT is touched only once IN
+# is read and the image complete, as when IN and OUT are one name (where
+# the tool writing as it reads would destroy IN first).
 cp img-ref.xbm t.xbm && cp t.xbm t.before
-while read -r how; do
+"$tool" convert --format pbm t.before t.pbm
+# what t.xbm holds after (the image, or the image appended), how OUT is given
+while read -r after how; do
+  cp t.before t.xbm
   bash -c "$how" > /dev/null 2> err.txt
   rc=$?
-  check "$how: refused (exit $rc)" test "$rc" -eq 1 -a "$(grep -c 'is the same file as t.xbm' err.txt)" -eq 1
-  check "$how: t.xbm untouched" cmp -s t.xbm t.before
+  if [ "$after" = appended ]; then cat t.before t.pbm > want.bin; else cp t.pbm want.bin; fi
+  check "$how: exit 0 ($rc)" test "$rc" -eq 0
+  check "$how: t.xbm the whole image, $after" cmp -s t.xbm want.bin
 done <<EOF
-"$tool" convert --format pbm t.xbm - 1<>t.xbm
-"$tool" convert --format pbm t.xbm /dev/fd/3 3<>t.xbm
-"$tool" convert --format pbm t.xbm /proc/self/fd/3 3>>t.xbm
+image    "$tool" convert --format pbm t.xbm - 1<>t.xbm
+image    "$tool" convert --format pbm t.xbm /dev/fd/3 3<>t.xbm
+appended "$tool" convert --format pbm t.xbm /proc/self/fd/3 3>>t.xbm
+image    ln -sf t.xbm l.xbm && "$tool" convert --format pbm t.xbm l.xbm
+image    ln -f t.xbm h.xbm && "$tool" convert --format pbm h.xbm t.xbm
 EOF
+rm -f l.xbm h.xbm
 
 # --- writing over in place -------------------------------------------------------
 # ext2 has no fallocate: OUT of two names is written there as cp writes it.
