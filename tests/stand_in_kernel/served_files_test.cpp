@@ -39,10 +39,10 @@ TEST(ServedFiles, AServedNameOpensTheDescriptorsFileFromItsStart) {
   EXPECT_EQ(FileClose(reading), 0);
 
   // Emptied for a save; what the filter writes reaches the file.
-  const int32_t writing = FileOpen(
-      "/dev/null/served",
-      KERNEL_OPEN_WRITE_ONLY | KERNEL_OPEN_CREATE | KERNEL_OPEN_TRUNCATE,
-      KERNEL_MODE_WRITE);
+  const int32_t writing = FileOpen("/dev/null/served",
+                                   KERNEL_OPEN_WRITE_ONLY | KERNEL_OPEN_CREATE |
+                                       KERNEL_OPEN_TRUNCATE,
+                                   KERNEL_MODE_WRITE);
   ASSERT_GE(writing, 0);
   EXPECT_EQ(FileWrite(writing, "new", 3), 3);
   EXPECT_EQ(FileClose(writing), 0);
@@ -52,9 +52,8 @@ TEST(ServedFiles, AServedNameOpensTheDescriptorsFileFromItsStart) {
 
   // Served no more: the name is what it always was, a path to nothing.
   ASSERT_EQ(corvaneServeFile("/dev/null/served", -1), 0);
-  EXPECT_LT(FileOpen("/dev/null/served", KERNEL_OPEN_READ_ONLY,
-                     KERNEL_MODE_READ),
-            0);
+  EXPECT_LT(
+      FileOpen("/dev/null/served", KERNEL_OPEN_READ_ONLY, KERNEL_MODE_READ), 0);
   fclose(scratch);
 }
 
