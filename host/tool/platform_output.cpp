@@ -40,6 +40,21 @@ Opened openForWriting(const std::string &path, int32_t &handle,
     error = strerror(reason);
     return Opened::Refused;
   }
+  // The shell's open carries O_CREAT, and with it the system's rule on
+  // other users' files in sticky folders (fs.protected_regular): a regular
+  // file is asked for again so, and that open is the one kept.
+  struct stat st;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int again =
+        open(path.c_str(), O_WRONLY | O_CREAT | O_NOCTTY | O_CLOEXEC, 0666);
+    const int reason = errno;
+    close(fd);
+    if (again < 0) {
+      error = strerror(reason);
+      return Opened::Refused;
+    }
+    fd = again;
+  }
   const int flags = fcntl(fd, F_GETFL);
   if (flags != -1)
     fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);

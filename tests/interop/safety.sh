@@ -131,6 +131,23 @@ a    other-0666-sticky  written b
 a    writable-in-locked written root
 root user-0640          written a
 EOF
+  # fs.protected_regular=1: the system refuses the shell another user's
+  # file in a sticky folder, and so the tool.
+  regular=$(sysctl -n fs.protected_regular 2> /dev/null)
+  out=sticky/out.pbm && rm -f "$out" && old "$out" && chown "$ub" "$out" && chmod 666 "$out" && cp "$out" before.txt
+  if [ -n "$regular" ] && sysctl -qw fs.protected_regular=1 2> /dev/null; then
+    cleanups+=('sysctl -qw fs.protected_regular="$regular"')
+    shell_may as "$ua" && shell=written || shell=refused
+    as "$ua" "$tool" convert img.pbm "$out" 2> err.txt
+    rc=$?
+    name="another user's 0666 file in a sticky folder, fs.protected_regular=1"
+    check "$name: the shell is refused" test "$shell" = refused
+    check "$name: the tool is refused too (exit $rc)" test "$rc" -eq 1 -a "$(grep -c 'Permission denied' err.txt)" -eq 1
+    check "$name: the file untouched" cmp -s before.txt "$out"
+    sysctl -qw fs.protected_regular="$regular"
+  else
+    skip "fs.protected_regular (cannot be set here)"
+  fi
   # A root-owned folder renamed by a user, inside her folder, to a name
   # like the tool's old temporary folders: root converts beside it.
   mkdir -m 755 home && chown "$ua" home
