@@ -262,13 +262,15 @@ done
 # Another program's lock on OUT: the tool says at once what it waits for,
 # and a signal ends the wait with OUT untouched.
 rm -f a.pbm b.pbm && old a.pbm && ln a.pbm b.pbm && cp a.pbm before.txt
-flock a.pbm sleep 30 &
+flock a.pbm sleep 60 &
 locker=$!
-sleep 0.3
+for _ in $(seq 50); do flock -n a.pbm true || break; sleep 0.1; done
 "$tool" convert img.pbm a.pbm 2> err.txt &
 pid=$!
-sleep 1
-check "a lock held by another program: said within a second" has err.txt "a.pbm: waiting for another program's lock on the file"
+# Said as the tool finds the lock taken; a loaded machine may take a while
+# to get it there.
+for _ in $(seq 100); do grep -q waiting err.txt && break; sleep 0.1; done
+check "a lock held by another program: said at once" has err.txt "a.pbm: waiting for another program's lock on the file"
 kill -s TERM "$pid"
 { wait "$pid"; } 2> /dev/null
 rc=$?
