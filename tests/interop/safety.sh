@@ -262,7 +262,8 @@ done
 # Another program's lock on OUT: the tool says at once what it waits for,
 # and a signal ends the wait with OUT untouched.
 rm -f a.pbm b.pbm && old a.pbm && ln a.pbm b.pbm && cp a.pbm before.txt
-flock a.pbm sleep 60 &
+# (The holder is the process that sleeps, so that ending it lets go.)
+(exec 8>> a.pbm && flock 8 && exec sleep 60) > /dev/null 2>&1 &
 locker=$!
 for _ in $(seq 50); do flock -n a.pbm true || break; sleep 0.1; done
 "$tool" convert img.pbm a.pbm 2> err.txt &
