@@ -175,6 +175,15 @@ std::string SafeTarget::newImage(Workspace &workspace,
                                  const std::string &name) {
   if (streams())
     return workspace.scratch(name);
+  // A file written over in place needs room on its file system only for
+  // what it grows by, as under cp: its image is made in $TMPDIR (beside it
+  // where $TMPDIR takes none).
+  if (placement_ == Placement::InPlace) {
+    try {
+      return workspace.scratch(name);
+    } catch (const ToolError &) {
+    }
+  }
   bool beside = false;
   const std::string served = workspace.image(folder_, name, beside);
   // A new file that cannot be named beside OUT: the image is written over

@@ -15,9 +15,11 @@
 // - any other regular file (more names, another user's, reached through a
 //   link or a mount, one whose attributes a new file cannot carry, or
 //   where a new file cannot be made or moved): written over in place
-//   through the descriptor that was opened, as cp writes it: room made or
-//   checked first, every signal from outside held during the copy, and,
-//   should the write still fail, the complete image kept beside it;
+//   through the descriptor that was opened, as cp writes it (the image is
+//   made in $TMPDIR, so the file's own file system needs room only for
+//   what it grows by): room made or checked first, every signal from
+//   outside held during the copy, and, should the write still fail, the
+//   complete image kept beside it (or in $TMPDIR);
 // - a symbolic link to no file: the file is made where it points, and
 //   written, as the shell's `> OUT` makes it;
 // - a descriptor's name (/dev/stdout, /dev/fd/N, /proc/self/fd/N): written

@@ -164,16 +164,23 @@ check "concurrent writers: no temporary folder left" test "$(leftovers)" -eq 0
 
 # --- a full disk --------------------------------------------------------------
 if [ "$private_mounts" = yes ]; then
-  # The new image fits, but not twice: there is no room to write it over
-  # the file in place.
+  # The new image fits once: written over in place, as cp writes it (its
+  # image is made in $TMPDIR, not beside it).
   old full/a.xbm && ln full/a.xbm full/b.xbm
+  "$tool" convert img400.pbm full/a.xbm 2> err.txt
+  check "full disk, OUT of two names, room for the image once: written (exit $?)" test ! -s err.txt
+  check "full disk, OUT of two names, room for the image once: both names the image" test "$(stat -c %i:%h full/b.xbm)" = "$(stat -c %i full/a.xbm):2" -a "$(head -c 8 full/b.xbm)" = "#define "
+  rm -f full/*
+  # No room for it: the file is left whole.
+  old full/a.xbm && ln full/a.xbm full/b.xbm
+  head -c 200000 /dev/zero > full/filler
   cp full/a.xbm before.txt
   "$tool" convert img400.pbm full/a.xbm 2> err.txt
   rc=$?
   check "full disk, OUT of two names: exit 1" test "$rc" -eq 1
   check "full disk, OUT of two names: both names keep the old file" cmp -s before.txt full/b.xbm
   check "full disk, OUT of two names: why, in words" has err.txt "No space left on device"
-  check "full disk, OUT of two names: nothing left beside it" test "$(ls -A full | wc -l)" -eq 2
+  check "full disk, OUT of two names: nothing left beside it" test "$(ls -A full | wc -l)" -eq 3
   rm -f full/*
   # A failed write says why, for a file as for standard output.
   for out in full/c.pbm -; do
