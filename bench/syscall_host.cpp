@@ -21,6 +21,7 @@
 #include "filter/exports.h"
 #include "filter/record_access.h"
 #include "filter/result_codes.h"
+#include "host/kernel/posix_open_flags.h"
 #include "kernel/services.h"
 
 using namespace host_records;
@@ -49,22 +50,6 @@ int32_t timed(int32_t(XBM_CALL *operation)(Request *), Request *request) {
   return result;
 }
 
-// The C run-time's open flags, as the filter passes them, in this system's.
-int systemFlags(int32_t flags) {
-  int out = (flags & 0x3) == KERNEL_OPEN_WRITE_ONLY   ? O_WRONLY
-            : (flags & 0x3) == KERNEL_OPEN_READ_WRITE ? O_RDWR
-                                                      : O_RDONLY;
-  if (flags & KERNEL_OPEN_APPEND)
-    out |= O_APPEND;
-  if (flags & KERNEL_OPEN_CREATE)
-    out |= O_CREAT;
-  if (flags & KERNEL_OPEN_TRUNCATE)
-    out |= O_TRUNC;
-  if (flags & KERNEL_OPEN_EXCLUSIVE)
-    out |= O_EXCL;
-  return out;
-}
-
 } // namespace
 
 extern "C" {
@@ -73,7 +58,7 @@ int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t mode) {
   ++gCalls;
   const mode_t permission = ((mode & KERNEL_MODE_READ) ? 0444 : 0) |
                             ((mode & KERNEL_MODE_WRITE) ? 0222 : 0);
-  return open(name, systemFlags(flags), permission);
+  return open(name, posixOpenFlags(flags), permission);
 }
 
 int32_t XBM_CALL FileClose(int32_t handle) {

@@ -15,11 +15,15 @@ check() { # NAME CONDITION...: one case
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAILED: $name"; fi
 }
 has() { grep -qF -- "$2" "$1"; }
-no_leftovers() { [ -z "$(find . -name '.xbm-save-*' -print -quit)" ]; }
+# No name of the tool's own anywhere below the scratch folder.
+no_leftovers() { [ -z "$(find . -name '.xbm-*' -print -quit)" ]; }
+# holds_unnamed PID: the process holds a file without a name open (its
+# partial output, or a scratch file).
+holds_unnamed() { find "/proc/$1/fd" -lname '*(deleted)' 2> /dev/null | grep -q .; }
 
 # slow_conversion OUT [ENV-ARGS...]: XBM from a pipe that stops halfway
 # through the rows until the file "go" appears, so that the conversion is
-# caught while its partial output is in a temporary folder; the tool runs
+# caught while it holds its partial output, a file without a name; the tool runs
 # in the background as $pid. finished: waits for it (status in $rc) and
 # lets the pipe's writer end.
 slow_conversion() {
@@ -32,7 +36,7 @@ slow_conversion() {
   env "$@" "$tool" convert slow.fifo "$out" --format xbm > stdout.bin 2> err.txt &
   pid=$!
   for _ in $(seq 200); do
-    [ -n "$(find . -path '*/.xbm-save-*/*')" ] && break
+    holds_unnamed "$pid" && break
     sleep 0.1
   done
 }

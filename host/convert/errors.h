@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/convert/text.h"
+#include "host/platform/text.h"
 
 // Name of a result code ("ERR_BAD_DATA"), or "result" for an unknown one.
 const char *resultName(int32_t code);

@@ -7,7 +7,7 @@
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
 #include "host/convert/kernel_stream.h"
-#include "host/tool/platform.h"
+#include "host/platform/platform.h"
 
 using namespace host_records;
 

@@ -7,8 +7,8 @@
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
 #include "host/convert/netpbm_source.h"
-#include "host/convert/text.h"
-#include "host/tool/platform.h"
+#include "host/platform/text.h"
+#include "host/platform/platform.h"
 #ifdef XBM_HAVE_PNG
 #include "host/convert/png_sink.h"
 #include "host/convert/png_source.h"
@@ -124,9 +124,32 @@ Format formatOfContent(const unsigned char *head, size_t n) {
   return Format::Unknown;
 }
 
+void refuseUnlessXbm(KernelInput &in) {
+  static const char kDefine[] = "#define";
+  std::vector<char> head(64 * 1024);
+  const size_t n = in.peek(head.data(), head.size());
+  const bool text = memchr(head.data(), 0, n) == nullptr;
+  const std::string start(head.data(), n);
+  if (!text || start.find(kDefine) == std::string::npos)
+    throw ToolError(in.path(), ERR_BAD_DATA,
+                    std::string(resultWords(ERR_BAD_DATA)) +
+                        ", and no PNG or netpbm signature");
+}
+
 void copyToFile(KernelInput &from, const ScratchFile &to) {
-  KernelOutput out(*to.folder, to.name, KernelOutput::kMustBeNew, from.path());
-  copyStream(from, out);
+  constexpr uint64_t kLongestText = 0x7fffffff;
+  KernelOutput out(to.name, KernelOutput::kNewOrEmptied, to.shown);
+  std::vector<unsigned char> block(64 * 1024);
+  uint64_t copied = 0;
+  for (size_t n; (n = from.read(block.data(), block.size())) > 0;) {
+    copied += n;
+    if (copied > kLongestText)
+      throw ToolError(from.path(), ERR_INVALID_FORMAT,
+                      "XBM text longer than 2147483647 bytes, the most the "
+                      "filter reads");
+    out.write(block.data(), n);
+  }
+  out.finish();
 }
 
 KernelInput openInputFile(const std::string &in) {
@@ -159,14 +182,15 @@ openReader(const std::string &in, Format from,
   // XBM, or nothing the tool reads: the filter says which.
   ScratchFile copy;
   if (needsCopy(in)) {
+    refuseUnlessXbm(input);
     copy = spoolFile();
     copyToFile(input, copy);
   }
   try {
     return std::unique_ptr<RowSource>(
-        copy.folder == nullptr
+        copy.name.empty()
             ? new XbmSource(XbmFilter::get(), in)
-            : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
+            : new XbmSource(XbmFilter::get(), copy.name, in));
   } catch (const ToolError &e) {
     // A file the filter turned down in its own words, when no format was
     // named: none the tool knows. One it took but found wanting says why.

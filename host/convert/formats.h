@@ -16,10 +16,11 @@
 
 enum class Format { Unknown, Xbm, Pbm, Png };
 
-// A file of the tool's own, by its name in a temporary folder.
+// A scratch file of the tool's own, by the name the kernel serves it under
+// (Workspace), and its folder as a failed write names it.
 struct ScratchFile {
-  const platform::Folder *folder = nullptr;
   std::string name;
+  std::string shown;
 };
 
 // PNG needs libpng, which a build for some targets goes without.
@@ -39,13 +40,13 @@ Format formatOfContent(const unsigned char *head, size_t n);
 
 // A reader of `in` ("-": standard input), in the format `from`, or when that
 // is Unknown the one its first bytes show: the PNG signature, a netpbm
-// magic number ("P1" to "P7"), else XBM if the filter's information query
-// accepts it. The filter reads XBM from a named file: XBM from standard
-// input, a pipe or a device is first copied to the file `spoolFile()`
-// names. Its rows are bits made by `settings`, black and white swapped with
-// `invert`. Throws ToolError when `in`
-// cannot be read (in words naming `in`), UsageError for PNG in a build
-// without it.
+// magic number ("P1" to "P7"), else XBM if they can be XBM text
+// (refuseUnlessXbm) and the filter's information query accepts it. The
+// filter reads XBM from a named file: XBM from standard input, a pipe or a
+// device is first copied to the file `spoolFile()` names. Its rows are bits
+// made by `settings`, black and white swapped with `invert`. Throws
+// ToolError when `in` cannot be read (in words naming `in`), UsageError for
+// PNG in a build without it.
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
           const std::function<ScratchFile()> &spoolFile,
@@ -55,7 +56,11 @@ KernelInput openInputFile(const std::string &in);
 // Whether the filter must read a copy of `in`: standard input, a pipe or a
 // device, which cannot be opened again or read twice.
 bool needsCopy(const std::string &in);
-// Copies the rest of `from` into the new file `to`.
+// Throws ToolError unless the first bytes of `in` can be XBM text: no
+// NUL byte, and "#define" within the first 64 KiB. Nothing is consumed.
+void refuseUnlessXbm(KernelInput &in);
+// Copies the rest of `from`, XBM text, into the scratch file `to`: at most
+// the 2^31 - 1 bytes the filter reads, refused in words beyond.
 void copyToFile(KernelInput &from, const ScratchFile &to);
 // A writer of `format` (PNG or PBM) into `out`.
 std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out);

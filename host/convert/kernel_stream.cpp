@@ -4,7 +4,7 @@
 
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
-#include "host/tool/platform.h"
+#include "host/platform/platform.h"
 
 namespace {
 constexpr size_t kBufferSize = 64 * 1024;

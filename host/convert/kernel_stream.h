@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/tool/platform.h"
+#include "host/platform/platform.h"
 #include "kernel/services.h"
 
 // A kernel file handle, closed on destruction.

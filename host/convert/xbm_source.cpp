@@ -10,7 +10,6 @@
 #include "host/convert/bitmapper.h"
 #include "host/convert/errors.h"
 #include "host/convert/filter_bitmap.h"
-#include "host/tool/workspace.h"
 
 using namespace host_records;
 using namespace filter_bitmap;
@@ -176,12 +175,9 @@ std::string loadFailure(int32_t code) {
 } // namespace
 
 XbmSource::XbmSource(const XbmFilter &filter, const std::string &path,
-                     const std::string &shown, const platform::Folder *inside)
-    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown),
-      inside_(inside) {
+                     const std::string &shown)
+    : filter_(filter), path_(path), shown_(shown.empty() ? path : shown) {
   XbmInfo info;
-  std::unique_ptr<FolderChange> enter(
-      inside_ != nullptr ? new FolderChange(*inside_, shown_) : nullptr);
   const int32_t result = queryXbm(filter_, path_, info);
   if (result != RESULT_OK)
     throw ToolError(shown_, result);
@@ -220,10 +216,7 @@ void XbmSource::pushAll(RowSink &sink, const RowProgress &progress) {
   setLoadRowCallback(r, &onLoadRow);
 
   sink.begin(size_);
-  std::unique_ptr<FolderChange> enter(
-      inside_ != nullptr ? new FolderChange(*inside_, shown_) : nullptr);
   const int32_t result = filter_.load(r);
-  enter.reset();
   if (context.error)
     std::rethrow_exception(context.error);
   if (result != RESULT_OK)

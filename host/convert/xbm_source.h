@@ -8,17 +8,14 @@
 
 #include "host/convert/filter_library.h"
 #include "host/convert/image.h"
-#include "host/tool/platform.h"
 
 // An XBM file, decoded by fltLoad. Messages name the file `shown` (a copy
-// of standard input is named "-"), or `path`. With `inside`, `path` is a
-// name in that folder, which the filter reads in it. A header whose rows
-// could not be in the file is refused before any row is made.
+// of standard input is named "-"), or `path`. A header whose rows could
+// not be in the file is refused before any row is made.
 class XbmSource : public RowSource {
 public:
   XbmSource(const XbmFilter &filter, const std::string &path,
-            const std::string &shown = std::string(),
-            const platform::Folder *inside = nullptr);
+            const std::string &shown = std::string());
   ImageSize size() const override { return size_; }
   bool pulls() const override { return false; }
   void readRow(uint8_t *row) override;
@@ -28,7 +25,6 @@ private:
   const XbmFilter &filter_;
   std::string path_;
   std::string shown_;
-  const platform::Folder *inside_;
   ImageSize size_;
 };
 

@@ -21,6 +21,7 @@
 #include <atomic>
 
 #include "host/kernel/os.h"
+#include "host/kernel/served_files.h"
 
 #define NOINLINE __attribute__((noinline))
 
@@ -300,14 +301,52 @@ int32_t seekFile(File *f, int32_t handle, int32_t offset, int32_t origin) {
   return reported(corvane_os::seek(handle, offset, whence));
 }
 
+// Names served from the host's descriptors (served_files.h).
+struct Served {
+  char name[CORVANE_SERVED_NAME_SIZE];
+  int fd;
+};
+Served gServed[CORVANE_SERVED_FILES];
+int gServedCount = 0;
+
+int servedDescriptor(const char *name) {
+  for (int i = 0; i < gServedCount; ++i)
+    if (strcmp(gServed[i].name, name) == 0)
+      return gServed[i].fd;
+  return -1;
+}
+
 } // namespace
 
 extern "C" {
 
+int32_t XBM_CALL corvaneServeFile(const char *name, int32_t fd) {
+  if (name == nullptr || strlen(name) >= CORVANE_SERVED_NAME_SIZE)
+    return -1;
+  for (int i = 0; i < gServedCount; ++i)
+    if (strcmp(gServed[i].name, name) == 0) {
+      if (fd >= 0) {
+        gServed[i].fd = fd;
+      } else {
+        gServed[i] = gServed[--gServedCount];
+      }
+      return 0;
+    }
+  if (fd < 0)
+    return 0;
+  if (gServedCount == CORVANE_SERVED_FILES)
+    return -1;
+  strcpy(gServed[gServedCount].name, name);
+  gServed[gServedCount++].fd = fd;
+  return 0;
+}
+
 int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t mode) {
   if (name == nullptr)
     return KERNEL_INVALID_HANDLE;
-  const int fd = corvane_os::open(name, flags, mode);
+  const int served = servedDescriptor(name);
+  const int fd = served >= 0 ? corvane_os::reopen(served, flags)
+                             : corvane_os::open(name, flags, mode);
   if (fd < 0)
     return KERNEL_INVALID_HANDLE;
   adopt(fd, flags);

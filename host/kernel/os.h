@@ -19,6 +19,10 @@ enum class Whence { Start, Current, End };
 // (kernel/services.h) turned into the system's; the descriptor, or -1.
 int open(const char *name, int32_t flags, int32_t mode);
 
+// A new descriptor of the file open as `fd`, at its start, and emptied
+// when `flags` ask for it (KERNEL_OPEN_TRUNCATE); -1 on failure.
+int reopen(int fd, int32_t flags);
+
 // False when the system reports a failure (the descriptor is gone anyway).
 bool close(int fd);
 

@@ -8,32 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "host/kernel/posix_open_flags.h"
 #include "kernel/services.h"
 
 namespace {
-
-int osFlags(int32_t flags) {
-  int os = O_RDONLY;
-  switch (flags & 0x3) {
-  case KERNEL_OPEN_WRITE_ONLY:
-    os = O_WRONLY;
-    break;
-  case KERNEL_OPEN_READ_WRITE:
-    os = O_RDWR;
-    break;
-  default:
-    break;
-  }
-  if (flags & KERNEL_OPEN_APPEND)
-    os |= O_APPEND;
-  if (flags & KERNEL_OPEN_CREATE)
-    os |= O_CREAT;
-  if (flags & KERNEL_OPEN_TRUNCATE)
-    os |= O_TRUNC;
-  if (flags & KERNEL_OPEN_EXCLUSIVE)
-    os |= O_EXCL;
-  return os | O_CLOEXEC;
-}
 
 // The C run-time's permission bits: a new file is always readable (the read
 // bit changes nothing there), and writable when the write bit is given. The
@@ -50,7 +28,19 @@ mode_t osMode(int32_t mode) {
 namespace corvane_os {
 
 int open(const char *name, int32_t flags, int32_t mode) {
-  return ::open(name, osFlags(flags), osMode(mode));
+  return ::open(name, posixOpenFlags(flags), osMode(mode));
+}
+
+int reopen(int fd, int32_t flags) {
+  const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0)
+    return -1;
+  if (::lseek(copy, 0, SEEK_SET) != 0 ||
+      ((flags & KERNEL_OPEN_TRUNCATE) != 0 && ::ftruncate(copy, 0) != 0)) {
+    ::close(copy);
+    return -1;
+  }
+  return copy;
 }
 
 bool close(int fd) {

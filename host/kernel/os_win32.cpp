@@ -51,6 +51,18 @@ int open(const char *name, int32_t flags, int32_t mode) {
   return _open(name, osFlags(flags), osMode(mode));
 }
 
+int reopen(int fd, int32_t flags) {
+  const int copy = _dup(fd);
+  if (copy < 0)
+    return -1;
+  if (_lseeki64(copy, 0, SEEK_SET) != 0 ||
+      ((flags & KERNEL_OPEN_TRUNCATE) != 0 && _chsize_s(copy, 0) != 0)) {
+    _close(copy);
+    return -1;
+  }
+  return copy;
+}
+
 bool close(int fd) {
   return _close(fd) == 0;
 }

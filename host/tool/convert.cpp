@@ -11,7 +11,7 @@
 #include "host/convert/identifier.h"
 #include "host/convert/kernel_stream.h"
 #include "host/convert/xbm_save.h"
-#include "host/tool/platform.h"
+#include "host/platform/platform.h"
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
@@ -25,8 +25,7 @@ namespace {
 std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
   if (!o.name.empty())
     return o.name;
-  if (target.placement() == SafeTarget::Placement::StandardOutput ||
-      target.placement() == SafeTarget::Placement::Descriptor)
+  if (target.isDescriptor())
     return kEmptyIdentifier;
   const std::string &file = target.fileName();
   char identifier[kMaxIdentifierLength + 1];
@@ -34,18 +33,21 @@ std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
   return identifier;
 }
 
-// The filter's text in the folder's `file`, copied into its new file `to`
-// with the spacing other readers take.
-void respace(const platform::Folder &folder, const std::string &file,
-             const std::string &to, const std::string &shown) {
-  KernelInput in(folder, file, shown);
-  KernelOutput out(folder, to, KernelOutput::kMustBeNew, shown);
+// The filter's text in the file served as `file`, copied into the file
+// served as `to` with the spacing other readers take.
+void respace(const std::string &file, const std::string &to,
+             const std::string &shown) {
+  KernelInput in(file);
+  KernelOutput out(to, KernelOutput::kNewOrEmptied, shown);
   CompatibleSpacing spaced(out);
   copyStream(in, spaced);
 }
 
 Format chooseOutput(const ConvertOptions &o) {
-  const bool toStdout = o.out == "-";
+  // Standard output by any name takes the format "-" does.
+  bool open = false, foreign = false;
+  const bool toStdout =
+      o.out == "-" || platform::descriptorNamed(o.out, open, foreign) >= 0;
   Format out = o.forced;
   if (out == Format::Unknown)
     out = toStdout ? Format::Pbm : formatOfPath(o.out);
@@ -84,25 +86,21 @@ void convertImage(const ConvertOptions &o) {
   const Format outFormat = chooseOutput(o);
   const std::string &in = o.in;
   const std::string &out = o.out;
-  const SafeTarget target(out);
-  // The file made in the temporary folder: XBM under the name its
+  SafeTarget target(out);
+  // OUT that is IN (`- 1<>IN`, /dev/fd/N on it) is written, as a file always
+  // is, only once IN is read and the image is complete.
+  const bool streamsAsMade = target.streams() && !target.isFileOf(in);
+  // The image as made, served to the filter: XBM under the name its
   // identifier comes from, anything else under the target's own name.
   const std::string made =
       outFormat != Format::Xbm ? target.fileName() : xbmName(o, target);
-  // Made when first needed, so that a stream needs none.
-  std::unique_ptr<Workspace> workspace;
-  auto space = [&]() -> Workspace & {
-    if (workspace == nullptr)
-      workspace.reset(
-          new Workspace(target.workspaceParent(), out, target.besideTarget()));
-    return *workspace;
-  };
+  Workspace space(out);
 
   std::unique_ptr<RowSource> source = openInput(
       in, o.from,
       [&] {
-        Workspace &w = space();
-        return ScratchFile{&w.folder(), w.file(scratchName("input", made))};
+        return ScratchFile{space.scratch(scratchName("input", made)),
+                           space.temporaryShown()};
       },
       o.bits, o.invert);
   const ImageSize size = source->size();
@@ -111,60 +109,53 @@ void convertImage(const ConvertOptions &o) {
   ProgressLine line(in + " -> " + out,
                     static_cast<int64_t>(size.height) * (spooled ? 2 : 1),
                     showProgress);
-  // A test names a phase to stop at (platform::testStop): halfway through
-  // the rows of the spool, or of the file being written.
-  const bool stops = !platform::environment("XBM_TEST_STOP_AT").empty();
-  const int32_t half = size.height / 2;
   try {
     // No progress line: no callback at all, so rows cost nothing extra.
     RowProgress progress, saving;
-    if (showProgress || stops) {
-      progress = [&line, half, spooled](int32_t rows) {
-        line.update(rows);
-        if (rows == half)
-          platform::testStop(spooled ? "spool" : "write");
-      };
-      saving = [&line, &size, spooled, half](int32_t done) {
+    if (showProgress) {
+      progress = [&line](int32_t rows) { line.update(rows); };
+      saving = [&line, &size, spooled](int32_t done) {
         line.update(done + (spooled ? size.height : 0));
-        if (done == half)
-          platform::testStop("write");
       };
     }
+    // A test names a phase to stop at (platform::testStop): with the rows
+    // spooled, and with the new image complete before it takes OUT's place.
     if (outFormat == Format::Xbm) {
       checkXbmFits(size, out);
       RowSource *rows = source.get();
       std::unique_ptr<Spool> spool;
       if (spooled) {
-        spool.reset(new Spool(space().folder(),
-                              space().file(scratchName("rows", made)), out));
+        spool.reset(new Spool(space.scratch(scratchName("rows", made)),
+                              space.temporaryShown(), out));
         source->pushAll(*spool, progress);
         rows = spool.get();
+        platform::testStop("spool");
       }
-      const std::string file = space().file(made);
+      const std::string file = target.newImage(space, made);
       {
-        FolderChange inside(space().folder(), out);
+        const ServedAs named(space, file, made);
         saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
+      std::string image = file;
       if (o.compatible) {
-        const std::string spaced = space().file(scratchName("spaced", made));
-        respace(space().folder(), file, spaced, out);
-        target.commit(space(), spaced);
-      } else {
-        target.commit(space(), file);
+        image = target.newImage(space, scratchName("spaced", made));
+        respace(file, image, out);
       }
-    } else if (target.streams()) {
+      platform::testStop("write");
+      target.commit(space, image);
+    } else if (streamsAsMade) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
       std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
       source->pushAll(*sink, progress);
     } else {
-      const std::string file = space().file(made);
+      const std::string file = target.newImage(space, made);
       {
-        KernelOutput output(space().folder(), file, KernelOutput::kMustBeNew,
-                            out);
+        KernelOutput output(file, KernelOutput::kNewOrEmptied, out);
         std::unique_ptr<RowSink> sink = makeSink(outFormat, output);
         source->pushAll(*sink, progress);
       }
-      target.commit(space(), file);
+      platform::testStop("write");
+      target.commit(space, file);
     }
   } catch (...) {
     line.clear();

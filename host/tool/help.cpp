@@ -74,12 +74,13 @@ only --invert changes them.
 XBM keeps no hot spot: NAME_x_hot and NAME_y_hot of an XBM input are not
 written to OUT.
 
-OUT is replaced only when the conversion succeeds: the new file is made in a
-temporary folder beside it and renamed over it, with the old file's
-permissions (and owner and group where the tool may set them). A symbolic
-link is followed to the file it names. A file with several names (hard
-links) is written over in place once the new image is complete, and a
-device or pipe is written as it is. XBM is saved in a temporary folder, and
-so is XBM read from standard input or a pipe. Exit status 0 success, 1 a
-failed file, 2 a usage error.
+OUT is opened as the shell opens it (the system's rules on links,
+permissions and mounts decide) and touched only once the new image is
+complete. A new file is made without a name and given OUT's name; a file of
+one name that is the user's own is replaced in one step, keeping its
+permissions, owner and group; any other file (several names, another
+user's, reached through a link) is written over in place, as cp writes it;
+a device or pipe is written as it is. Nothing is left behind and nothing
+the tool did not make is removed.
+Exit status 0 success, 1 a failed file, 2 a usage error.
 )";

@@ -17,7 +17,8 @@
 #include "host/tool/convert.h"
 #include "host/tool/help.h"
 #include "host/tool/options.h"
-#include "host/tool/platform.h"
+#include "host/platform/platform.h"
+#include "host/platform/text.h"
 #include "host/tool/workspace.h"
 
 #ifndef XBM_TOOL_VERSION
@@ -38,10 +39,10 @@ int32_t queryFile(const XbmFilter &filter, const std::string &file,
     return queryXbm(filter, file, info);
   }
   KernelInput input = openInputFile(file);
-  Workspace space(platform::systemTemporaryFolder(), file, false);
-  const ScratchFile copy{&space.folder(), space.file("input")};
+  refuseUnlessXbm(input);
+  Workspace space(file);
+  const ScratchFile copy{space.scratch("input"), space.temporaryShown()};
   copyToFile(input, copy);
-  FolderChange inside(space.folder(), file);
   return queryXbm(filter, copy.name, info);
 }
 
@@ -65,7 +66,7 @@ int runInfo(const std::vector<std::string> &args) {
       }
       if (result != RESULT_OK)
         throw ToolError(file, result);
-      line = file + ": " + std::to_string(info.width) + " x " +
+      line = escapedName(file) + ": " + std::to_string(info.width) + " x " +
              std::to_string(info.height) + " pixels, " +
              std::to_string(info.bitsPerPixel) + " bit per pixel, " +
              "image size " + std::to_string(info.imageSize) + " bytes\n";
@@ -136,7 +137,7 @@ int main(int argc, char **argv) {
     }
     return status;
   } catch (const UsageError &e) {
-    fprintf(stderr, "xbm: %s\n", e.what());
+    fprintf(stderr, "xbm: %s\n", escapedText(e.what()).c_str());
     return kUsage;
   } catch (const std::bad_alloc &) {
     fprintf(stderr, "xbm: %s\n", describeResult(ERR_NO_MEMORY).c_str());

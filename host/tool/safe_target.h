@@ -1,22 +1,34 @@
-// Where the converted image goes, and how it gets there without harming
-// what is there, as a careful Unix tool writes a named file:
-// - a regular file (or none yet) is replaced in one step: the new file is
-//   made in a temporary folder beside it and renamed over it only once it
-//   is complete, with the old file's permission bits (and owner and group
-//   where the process may set them);
-// - a symbolic link is followed, and the file it names is replaced;
-// - a regular file of several names (hard links), or one whose access
-//   control list or extended attributes a new file cannot carry, is
-//   written over in place once the new image is complete: under a lock,
-//   with room made first and the stop signals held off, and, should the
-//   write still fail, with the complete image kept beside it;
-// - a name of an open descriptor (/dev/stdout, /dev/fd/N, /proc/self/fd/N)
-//   is written through that descriptor, as standard output is;
-// - anything else (a device, a pipe, a socket) is written as it is and
-//   never replaced, and so is standard output ("-").
-// Until the new image is complete the target is untouched, except where it
-// is written as it is: there, as on a pipe, a failure leaves what was
-// written.
+// Where the converted image goes, and how it gets there touching nothing
+// but what the tool made. OUT is opened as the shell's `> OUT` opens it,
+// by the system's own path resolution (its rules on links, permissions and
+// mounts decide; nothing is emptied yet); where the shell is refused, so is
+// the tool. Then, by what the system opened:
+// - no file: the image, made as a file without a name on OUT's file
+//   system, is given OUT's name once complete (never replacing one that
+//   appeared meanwhile); where that file system has no unnamed files, OUT
+//   is made and written as cp makes it;
+// - a regular file of one name, the caller's own (or any, for root), named
+//   OUT itself (no link) and still the file that was opened (device and
+//   inode): the complete image takes its owner, group, mode, access list
+//   and attributes and replaces it in one step (a name of the tool's own
+//   exists for that moment, signals held);
+// - any other regular file (more names, another user's, reached through a
+//   link or a mount, one whose attributes a new file cannot carry, or
+//   where a new file cannot be made or moved): written over in place
+//   through the descriptor that was opened, as cp writes it (the image is
+//   made in $TMPDIR, so the file's own file system needs room only for
+//   what it grows by): room made or checked first, every signal from
+//   outside held during the copy, and, should the write still fail, the
+//   complete image kept beside it (or in $TMPDIR);
+// - a symbolic link to no file: the file is made where it points, and
+//   written, as the shell's `> OUT` makes it;
+// - a descriptor's name (/dev/stdout, /dev/fd/N, /proc/self/fd/N): written
+//   through it, emptied first unless it appends, as opening that name
+//   would; one on a deleted file, or another process's, is refused;
+// - anything else (a device, a FIFO, a socket), and standard output ("-"):
+//   written as it is.
+// OUT that is IN, by any path, is touched only once IN is read and the
+// image is complete.
 #ifndef XBM_HOST_TOOL_SAFE_TARGET_H
 #define XBM_HOST_TOOL_SAFE_TARGET_H
 
@@ -24,52 +36,75 @@
 #include <string>
 
 #include "host/convert/kernel_stream.h"
+#include "host/platform/platform.h"
 #include "host/tool/workspace.h"
 
 class SafeTarget {
 public:
-  enum class Placement { StandardOutput, Descriptor, Replace, InPlace, Direct };
+  enum class Placement {
+    StandardOutput,
+    Descriptor,
+    New,
+    Replace,
+    InPlace,
+    Direct
+  };
 
-  // Looks at `out` ("-": standard output); throws ToolError when it names
-  // no file or a folder.
+  // Opens `out` ("-": standard output); throws ToolError where the system
+  // refuses it, and for a folder or a name of no file.
   explicit SafeTarget(const std::string &out);
+  ~SafeTarget();
+  SafeTarget(const SafeTarget &) = delete;
+  SafeTarget &operator=(const SafeTarget &) = delete;
 
   Placement placement() const { return placement_; }
-  // Written as it is, as a stream: standard output, devices and pipes.
+  // Written as it is, as a stream: standard output, descriptors, devices
+  // and pipes.
   bool streams() const {
     return placement_ == Placement::StandardOutput ||
            placement_ == Placement::Descriptor ||
            placement_ == Placement::Direct;
   }
+  // A name of an open descriptor, standard output's included.
+  bool isDescriptor() const {
+    return placement_ == Placement::StandardOutput ||
+           placement_ == Placement::Descriptor;
+  }
   // OUT as given, for messages.
   const std::string &shown() const { return out_; }
   // OUT's own file name, without folders (empty for standard output).
   const std::string &fileName() const { return fileName_; }
-  // Where a temporary folder goes: beside the file that is replaced or
-  // written over, else in the system's folder for temporary files.
-  const std::string &workspaceParent() const { return parent_; }
-  bool besideTarget() const { return !streams(); }
 
-  // The target written as it is: standard output, or the file itself
-  // (emptied first), never a new one.
+  // Whether `in` ("-": standard input) is OUT's own regular file, by
+  // whatever path (device and inode): then a stream is written only once
+  // the image is complete, as a file always is.
+  bool isFileOf(const std::string &in) const;
+  // A new file in `workspace` for the image, served as `name`: on OUT's
+  // file system where it is to take OUT's place.
+  std::string newImage(Workspace &workspace, const std::string &name);
+  // The target written as it is: standard output or OUT's descriptor.
   std::unique_ptr<ByteOutput> openStream() const;
-  // Puts the complete file `made` of the workspace in the target's place:
-  // renamed over it, or copied into it.
-  void commit(Workspace &workspace, const std::string &made) const;
+  // Puts the complete image `served` of the workspace in the target's
+  // place.
+  void commit(Workspace &workspace, const std::string &served) const;
 
 private:
-  void writeInPlace(Workspace &workspace, const std::string &made) const;
-  [[noreturn]] void keepImage(Workspace &workspace, const std::string &made,
+  void openNamed();
+  void replace(Workspace &workspace, const std::string &served) const;
+  void create(Workspace &workspace, const std::string &served) const;
+  void writeInPlace(Workspace &workspace, const std::string &served) const;
+  void waitForLock() const;
+  [[noreturn]] void keepImage(Workspace &workspace, const std::string &served,
                               const std::string &why) const;
 
   std::string out_;
   std::string fileName_;
-  std::string path_; // the file itself, links followed
-  std::string parent_;
-  std::string targetName_; // the file's own name in parent_
-  int descriptor_ = -1;
-  Placement placement_ = Placement::Replace;
-  bool exists_ = false;
+  // OUT as the system opened it (a link to no file: once written).
+  mutable int32_t handle_ = -1;
+  mutable bool ownsHandle_ = false;
+  platform::FileFacts facts_;
+  platform::Folder folder_; // the folder OUT's name is in
+  Placement placement_ = Placement::New;
 };
 
 #endif

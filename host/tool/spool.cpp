@@ -3,10 +3,10 @@
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
 
-Spool::Spool(const platform::Folder &folder, const std::string &name,
+Spool::Spool(const std::string &served, const std::string &where,
              const std::string &shown)
-    : folder_(folder), name_(name), shown_(shown),
-      out_(new KernelOutput(folder, name, KernelOutput::kMustBeNew, shown)) {}
+    : served_(served), shown_(shown),
+      out_(new KernelOutput(served, KernelOutput::kNewOrEmptied, where)) {}
 
 void Spool::row(const uint8_t *row) {
   out_->write(row, rowBytes(size_.width));
@@ -15,7 +15,7 @@ void Spool::row(const uint8_t *row) {
 void Spool::end() {
   out_->finish();
   out_.reset();
-  in_.reset(new KernelInput(folder_, name_, shown_));
+  in_.reset(new KernelInput(served_));
 }
 
 void Spool::readRow(uint8_t *row) {

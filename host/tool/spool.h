@@ -10,9 +10,10 @@
 
 class Spool : public RowSink, public RowSource {
 public:
-  // Creates the file `name` in `folder`, which must not exist; the caller
-  // removes it. Messages name `shown`, the file the rows are for.
-  Spool(const platform::Folder &folder, const std::string &name,
+  // Writes the scratch file the kernel serves as `served` (Workspace);
+  // a failed write names `where`, the folder it is in, and a failed read
+  // `shown`, the file the rows are for.
+  Spool(const std::string &served, const std::string &where,
         const std::string &shown);
 
   void begin(ImageSize size) override { size_ = size; }
@@ -24,8 +25,7 @@ public:
   void readRow(uint8_t *row) override;
 
 private:
-  const platform::Folder &folder_;
-  std::string name_;
+  std::string served_;
   std::string shown_;
   ImageSize size_;
   std::unique_ptr<KernelOutput> out_;

@@ -1,103 +1,94 @@
 #include "host/tool/workspace.h"
 
-#include <algorithm>
-
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
-#include "host/convert/text.h"
+#include "host/platform/text.h"
+#include "host/kernel/served_files.h"
 
 namespace {
-const char kFolderPrefix[] = ".xbm-save-";
 
-// Where a temporary folder failed to go, for its message.
-std::string placeOf(const std::string &parent, bool besideTarget) {
-  if (besideTarget)
-    return "beside it";
-  return platform::temporaryFolderFromEnvironment()
-             ? "in $TMPDIR (" + parent + ")"
-             : "in " + parent;
-}
+// A folder no path reaches (a name under a device on POSIX systems, a
+// character no Windows file name holds), so that a served name hides no
+// real file.
+#ifdef _WIN32
+const char kServedFolder[] = "<unnamed>\\";
+#else
+const char kServedFolder[] = "/dev/null/";
+#endif
+
 } // namespace
 
-Workspace::Workspace(const std::string &parent, const std::string &shown,
-                     bool besideTarget) {
-  std::string error;
-  if (!platform::openFolder(parent, parent_, error))
-    throw ToolError(shown, ERR_FILE_OPEN,
-                    "cannot make a temporary folder " +
-                        placeOf(parent, besideTarget) + " (" + error + ")");
-  // Folders of killed runs, beside the target and in the system's folder.
-  platform::removeStaleFolders(parent_, kFolderPrefix);
-  if (besideTarget) {
-    platform::Folder system;
-    std::string ignored;
-    if (platform::openFolder(platform::systemTemporaryFolder(), system,
-                             ignored)) {
-      platform::removeStaleFolders(system, kFolderPrefix);
-      platform::closeFolder(system);
-    }
-  }
-  platform::holdStopSignals();
-  const bool made =
-      platform::makeTemporaryFolder(parent_, kFolderPrefix, folder_, error);
-  if (made) {
-    const std::string &path = folder_.path;
-    size_t cut = path.size();
-    while (cut > 0 && !platform::isPathSeparator(path[cut - 1]))
-      --cut;
-    name_ = path.substr(cut);
-    platform::guardFolder(parent_, name_, folder_);
-  }
-  platform::releaseStopSignals();
-  if (!made) {
-    platform::closeFolder(parent_);
-    throw ToolError(shown, ERR_FILE_OPEN,
-                    "cannot make a temporary folder " +
-                        placeOf(parent, besideTarget) + " (" + error + ")");
-  }
-}
+Workspace::Workspace(const std::string &shown)
+    : shown_(shown),
+      temporaryShown_(platform::temporaryFolderFromEnvironment()
+                          ? "$TMPDIR (" + platform::systemTemporaryFolder() +
+                                ")"
+                          : platform::systemTemporaryFolder()) {}
 
 Workspace::~Workspace() {
-  platform::holdStopSignals();
-  for (const std::string &name : files_)
-    platform::removeFileIn(folder_, name);
-  platform::removeFolderIn(parent_, name_);
-  platform::unguardFolder();
-  platform::releaseStopSignals();
-  platform::closeFolder(folder_);
-  platform::closeFolder(parent_);
+  for (const File &file : files_) {
+    corvaneServeFile(file.served.c_str(), -1);
+    platform::closeHandle(file.handle);
+  }
+  platform::closeFolder(temporary_);
 }
 
-std::string Workspace::file(const std::string &name) {
-  platform::guardFile(name);
-  files_.push_back(name);
-  return name;
+std::string Workspace::serve(int32_t handle, const std::string &name) {
+  const std::string served = kServedFolder + name;
+  if (corvaneServeFile(served.c_str(), handle) != 0) {
+    platform::closeHandle(handle);
+    throw ToolError(shown_, ERR_FAILURE,
+                    "the kernel cannot serve another temporary file");
+  }
+  files_.push_back(File{served, handle});
+  return served;
 }
 
-void Workspace::released(const std::string &name) {
-  platform::unguardFile(name);
-  files_.erase(std::remove(files_.begin(), files_.end(), name), files_.end());
+std::string Workspace::scratch(const std::string &name) {
+  std::string error;
+  if (temporary_.handle < 0 &&
+      !platform::openFolder(platform::systemTemporaryFolder(), temporary_,
+                            error))
+    throw ToolError(shown_, ERR_FILE_OPEN,
+                    "cannot make a temporary file in " +
+                        escapedName(temporaryShown_) + " (" + error + ")");
+  const int32_t handle = platform::makeScratchFile(temporary_, error);
+  if (handle < 0)
+    throw ToolError(shown_, ERR_FILE_OPEN,
+                    "cannot make a temporary file in " +
+                        escapedName(temporaryShown_) + " (" + error + ")");
+  return serve(handle, name);
+}
+
+std::string Workspace::image(const platform::Folder &folder,
+                             const std::string &name, bool &beside) {
+  std::string ignored;
+  const int32_t handle =
+      folder.handle >= 0 ? platform::makeUnnamedFile(folder, ignored) : -1;
+  beside = handle >= 0;
+  return beside ? serve(handle, name) : scratch(name);
+}
+
+int32_t Workspace::handle(const std::string &served) const {
+  for (const File &file : files_)
+    if (file.served == served)
+      return file.handle;
+  return -1;
+}
+
+ServedAs::ServedAs(const Workspace &workspace, const std::string &served,
+                   const std::string &name)
+    : name_(name) {
+  if (corvaneServeFile(name.c_str(), workspace.handle(served)) != 0)
+    throw ToolError(name, ERR_FAILURE,
+                    "the kernel cannot serve another temporary file");
+}
+
+ServedAs::~ServedAs() {
+  corvaneServeFile(name_.c_str(), -1);
 }
 
 std::string scratchName(const std::string &base, const std::string &taken) {
   return sameIgnoringCase(base, taken) ? base + "~" : base;
 }
 
-FolderChange::FolderChange(const platform::Folder &folder,
-                           const std::string &shown) {
-  std::string error;
-  if (!platform::currentFolder(previous_, error))
-    throw ToolError(shown, ERR_FILE_OPEN,
-                    "cannot hold the current folder (" + error + ")");
-  if (!platform::changeFolder(folder)) {
-    error = platform::lastErrorText();
-    platform::closeFolder(previous_);
-    throw ToolError(shown, ERR_FILE_OPEN,
-                    "cannot enter the temporary folder (" + error + ")");
-  }
-}
-
-FolderChange::~FolderChange() {
-  platform::changeFolder(previous_);
-  platform::closeFolder(previous_);
-}

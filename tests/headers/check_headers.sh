@@ -20,8 +20,9 @@
 #   operations  filter/*.cpp, kernel/*.cpp: the entry points and the
 #               information query (build on all four)
 #   host        host/kernel/: the stand-in kernel (builds on the interface)
-#   system      host/tool/platform.h, host/tool/workspace.h: the calls the
-#               host makes to its operating system (on the interface)
+#   system      host/platform/: the calls the tool and the conversion
+#               library make to their operating system (on the interface
+#               and host/kernel/'s open flags)
 #   conversion  host/convert/: the readers, the bitmapper, the writers
 #               (on the interface, host/kernel/ and the system calls)
 #   tool        host/tool/: the command line and the careful output (on
@@ -146,7 +147,7 @@ layer_of() {
   xbm/write/*) echo 3 ;;
   filter/* | kernel/*) echo 4 ;;
   host/kernel/*) echo 5 ;;
-  host/tool/platform.h | host/tool/workspace.h) echo 6 ;;
+  host/platform/*) echo 6 ;;
   host/convert/*) echo 7 ;;
   host/tool/*) echo 8 ;;
   *) echo outside ;;
@@ -162,7 +163,7 @@ may_include() {
   3) [[ $2 == [013] ]] ;;
   4) [[ $2 == [01234] ]] ;;
   5) [[ $2 == [05] ]] ;;
-  6) [[ $2 == [06] ]] ;;
+  6) [[ $2 == [056] ]] ;;
   7) [[ $2 == [0567] ]] ;;
   8) [[ $2 == [05678] ]] ;;
   esac

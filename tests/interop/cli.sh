@@ -158,7 +158,7 @@ done
 run convert <(cat "$samples/smiley.xbm") named-pipe.pbm
 check "XBM from a named pipe" cmp -s named-pipe.pbm smiley-ref.pbm
 printf 'hello world\n' | "$tool" convert - out.pbm 2> err.txt
-check "standard input that is no image: named '-'" has err.txt "-: ERR_BAD_DATA (-37): not XBM text"
+check "standard input that is no image: named '-'" has err.txt "-: ERR_BAD_DATA (-37): not XBM text, and no PNG or netpbm signature"
 head -c 200 img.xbm | "$tool" convert - short-stdin.pbm 2> err.txt
 check "short XBM on standard input: named '-'" test "$(grep -c '^-: ERR_' err.txt)" -eq 1 -a ! -e short-stdin.pbm
 check "standard input leaves no temporary folder" test -z "$(ls -A tmp)"
@@ -187,18 +187,18 @@ for n in 251 252 253 254 255; do
 done
 check "long names leave no temporary folder" no_leftovers
 
-# --- a signal removes the temporary folder -------------------------------------------
-# slow_conversion (tool_checks.sh) catches the conversion while its partial
-# output is in the temporary folder (XBM under the name's stem, "slow").
+# --- a signal leaves nothing behind ----------------------------------------------------
+# slow_conversion (tool_checks.sh) catches the conversion while it holds its
+# partial output, a file without a name.
 for case in "TERM 143" "HUP 129" "INT 130 --default-signal=INT"; do
   # (A background job starts with SIGINT ignored: env gives it back.)
   read -r signal status env_args <<<"$case"
   slow_conversion slow.xbm $env_args
-  check "SIG$signal: caught with its partial output" test -n "$(find . -path './.xbm-save-*/slow')"
+  check "SIG$signal: caught with its partial output" holds_unnamed "$pid"
   kill -s "$signal" "$pid"
   finished
   check "SIG$signal: the signal's exit status ($rc)" test "$rc" -eq "$status"
-  check "SIG$signal: no temporary folder, no output" test -z "$(find . -name '.xbm-save-*' -o -name slow.xbm)"
+  check "SIG$signal: nothing of the tool's, no output" test -z "$(find . -name '.xbm-*' -o -name slow.xbm)"
 done
 # A signal ignored from the start (nohup) stays ignored.
 slow_conversion slow.xbm --ignore-signal=HUP

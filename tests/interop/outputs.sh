@@ -2,7 +2,7 @@
 # Nothing lost, whatever happens while the xbm tool writes OUT: a table of
 # cases for each group, in a scratch folder of its own. Signals are aimed:
 # XBM_TEST_STOP_AT makes the tool stop itself at a named phase (spooling
-# the rows, writing the new file, the in-place copy, the rename), where the
+# the rows, the new image complete, the in-place copy, the rename), where the
 # case signals it; a slow FIFO holds it mid-conversion elsewhere. As root
 # the script runs in a mount namespace of its own with a tmpfs over its
 # scratch folder, and a small one for the full-disk cases; those are
@@ -42,7 +42,8 @@ anonymous() { sed -E 's/[^ ]*_(width|height|bits)/NAME_\1/' "$1"; }
 same() { cmp -s <(anonymous "$1") <(anonymous "$2"); } # FILE REF
 old() { printf 'the old %s, which must survive\n' "$1" > "$1"; }
 signal_status() { echo $((128 + $(kill -l "$1"))); }
-leftovers() { find . -name '.xbm-save-*' -o -name '.xbm-new-*' | grep -c .; }
+# Names of the tool's own, in the scratch folder and $TMPDIR.
+leftovers() { find . -name '.xbm-*' | grep -c .; }
 # A process that stopped itself (state T), within five seconds.
 stopped() {
   local _
@@ -163,16 +164,23 @@ check "concurrent writers: no temporary folder left" test "$(leftovers)" -eq 0
 
 # --- a full disk --------------------------------------------------------------
 if [ "$private_mounts" = yes ]; then
-  # The new image fits, but not twice: there is no room to write it over
-  # the file in place.
+  # The new image fits once: written over in place, as cp writes it (its
+  # image is made in $TMPDIR, not beside it).
   old full/a.xbm && ln full/a.xbm full/b.xbm
+  "$tool" convert img400.pbm full/a.xbm 2> err.txt
+  check "full disk, OUT of two names, room for the image once: written (exit $?)" test ! -s err.txt
+  check "full disk, OUT of two names, room for the image once: both names the image" test "$(stat -c %i:%h full/b.xbm)" = "$(stat -c %i full/a.xbm):2" -a "$(head -c 8 full/b.xbm)" = "#define "
+  rm -f full/*
+  # No room for it: the file is left whole.
+  old full/a.xbm && ln full/a.xbm full/b.xbm
+  head -c 200000 /dev/zero > full/filler
   cp full/a.xbm before.txt
   "$tool" convert img400.pbm full/a.xbm 2> err.txt
   rc=$?
   check "full disk, OUT of two names: exit 1" test "$rc" -eq 1
   check "full disk, OUT of two names: both names keep the old file" cmp -s before.txt full/b.xbm
   check "full disk, OUT of two names: why, in words" has err.txt "No space left on device"
-  check "full disk, OUT of two names: nothing left beside it" test "$(ls -A full | wc -l)" -eq 2
+  check "full disk, OUT of two names: nothing left beside it" test "$(ls -A full | wc -l)" -eq 3
   rm -f full/*
   # A failed write says why, for a file as for standard output.
   for out in full/c.pbm -; do
@@ -243,7 +251,8 @@ for format in pbm xbm; do
   "$tool" convert img.pbm /dev/stdout --format "$format" >> log.txt 2> err.txt
   check "/dev/stdout appended to a log ($format): appended" cmp -s <(anonymous log.txt) <(anonymous expected.txt)
 done
-"$tool" convert img.pbm /dev/fd/9 --format pbm 2> err.txt
+# (Closed here: a runner may hold descriptor 9 open, as CI's does a lock.)
+"$tool" convert img.pbm /dev/fd/9 --format pbm 9>&- 2> err.txt
 check "a descriptor that is not open: refused in words" has err.txt "/dev/fd/9: ERR_FILE_OPEN (-10): names descriptor 9, which is not open"
 check "descriptors: no temporary folder left" test "$(leftovers)" -eq 0
 
@@ -276,26 +285,35 @@ wait
 check "the progress line was shown" grep -qa "row [0-9]* of 100000" tty.txt
 check "the progress line is cleared when a signal stops the tool" test "$(tail -c 4 tty.txt | od -An -c | tr -d ' ')" = '\r033[K'
 
-# --- SIGKILL: a later run removes what the killed one left --------------------------
-for out in beside.xbm -; do
-  slow_conversion "$out"
+# --- SIGKILL: nothing with a name is left -----------------------------------------
+# The partial image and the scratch files have no name: a run killed at any
+# phase leaves OUT as it was and no name behind, beside OUT or in $TMPDIR.
+while read -r phase in out; do
+  rm -f a-out.* b-out.*
+  old "$out" && cp "$out" before.txt
+  [ "$phase" = inplace ] && ln "$out" "b-${out#a-}"
+  XBM_TEST_STOP_AT=$phase "$tool" convert "$in" "$out" 2> err.txt &
+  pid=$!
+  reached=no
+  stopped "$pid" && reached=yes
   kill -s KILL "$pid"
-  finished
-  left=$(leftovers)
-  "$tool" convert img.pbm later.pbm
-  "$tool" convert img.pbm - > later.out
-  where=$([ "$out" = - ] && echo "in TMPDIR" || echo "beside OUT")
-  check "SIGKILL, folder $where: left by the killed run ($left)" test "$left" -eq 1
-  check "SIGKILL, folder $where: removed by a later run" test "$(leftovers)" -eq 0
-done
-# A folder in use is never removed: a later run beside it leaves it alone.
-rm -f go
-slow_conversion busy.xbm
-"$tool" convert img.pbm later.pbm
-check "a folder in use: kept by a later run" test "$(leftovers)" -eq 1
-touch go
-finished
-check "a folder in use: its conversion completes" test "$rc" -eq 0 -a -s busy.xbm -a "$(leftovers)" -eq 0
+  { wait "$pid"; } 2> /dev/null
+  name="SIGKILL at '$phase', $in -> $out"
+  check "$name: the tool stopped there" test "$reached" = yes
+  if [ "$phase" = inplace ]; then
+    check "$name: nothing left but OUT's two names" test "$(leftovers)" -eq 0 -a "$(ls a-out.* b-out.* | wc -l)" -eq 2
+  else
+    check "$name: OUT is the old file, nothing left" cmp -s before.txt "$out"
+    check "$name: no name of the tool's own" test "$(leftovers)" -eq 0
+  fi
+done <<'EOF2'
+spool   big.xbm a-out.xbm
+write   big.pbm a-out.xbm
+write   big.pbm a-out.pbm
+rename  big.xbm a-out.xbm
+inplace big.pbm a-out.pbm
+EOF2
+rm -f a-out.* b-out.*
 
 # --- paths the system accepts ---------------------------------------------------------
 # OUT of 4078 to 4095 bytes, in folders of long names.
@@ -393,7 +411,7 @@ check "a stream whose row is beyond the memory limit: ERR_NO_MEMORY" grep -q "^-
 
 # --- messages ------------------------------------------------------------------------
 TMPDIR=$work/no-such-folder "$tool" convert img.pbm - --format xbm > /dev/null 2> err.txt
-check "\$TMPDIR missing: named in the message" has err.txt "cannot make a temporary folder in \$TMPDIR ($work/no-such-folder)"
+check "\$TMPDIR missing: named in the message" has err.txt "cannot make a temporary file in \$TMPDIR ($work/no-such-folder) (No such file or directory)"
 mkdir -p a-folder
 for command in "convert a-folder out.pbm" "info a-folder"; do
   "$tool" $command 2> err.txt

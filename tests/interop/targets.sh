@@ -100,7 +100,7 @@ check "a folder as OUT: in words" has err.txt "folder.pbm: ERR_FILE_OPEN (-10): 
 ln -s loop1.pbm loop2.pbm && ln -s loop2.pbm loop1.pbm
 "$tool" convert img.pbm loop1.pbm 2> err.txt
 check "a loop of links: exit 1" test "$?" -eq 1
-check "a loop of links: in words" has err.txt "loop1.pbm: ERR_FILE_OPEN (-10): cannot follow the symbolic link"
+check "a loop of links: in words" has err.txt "loop1.pbm: ERR_FILE_OPEN (-10): cannot open the file for writing (Too many levels of symbolic links)"
 check "no temporary folder left" no_leftovers
 check "no temporary folder left in TMPDIR" test -z "$(ls -A tmp)"
 
