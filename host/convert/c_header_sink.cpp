@@ -11,19 +11,20 @@ namespace {
 constexpr int kBytesPerLine = 12;
 constexpr size_t kTextBlock = 1 << 16;
 
-// What the layout is, for the comment at the top.
+// What the layout is, for the comment at the top: whole lines.
 const char *layoutWords(CLayout layout) {
   switch (layout) {
   case CLayout::Xbm:
-    return "XBM's order (u8g2's drawXBM and drawXBMP, Adafruit GFX's\n"
-           " * drawXBitmap): rows, the leftmost pixel in the lowest bit";
+    return " * In XBM's order: rows, the leftmost pixel in the lowest bit "
+           "(u8g2's\n"
+           " * drawXBM and drawXBMP, Adafruit GFX's drawXBitmap).\n";
   case CLayout::Msb:
-    return "rows, the leftmost pixel in the highest bit (Adafruit GFX's\n"
-           " * drawBitmap, most LCD libraries)";
+    return " * In rows, the leftmost pixel in the highest bit (Adafruit GFX's\n"
+           " * drawBitmap, most LCD libraries).\n";
   case CLayout::Pages:
-    return "pages of 8 rows, top to bottom, of one byte a column, left\n"
-           " * to right, the top pixel in the lowest bit (SSD1306-style\n"
-           " * controllers' memory)";
+    return " * In pages of 8 rows, top to bottom: one byte a column, left to\n"
+           " * right, the top pixel in the lowest bit (SSD1306-style "
+           "memory).\n";
   }
   return "";
 }
@@ -56,10 +57,10 @@ void CHeaderSink::begin(ImageSize size) {
   const std::string h = std::to_string(size.height);
   const std::string guard = headerGuard(name_);
   text_ = "/* " + name_ + ": " + w + " x " + h + " pixels, " +
-          std::to_string(total_) + " bytes in " + layoutWords(layout_) +
-          ".\n * A set bit is a black pixel. On AVR the array is in flash: "
-          "read it with\n * pgm_read_byte, or draw it with a function that "
-          "does. */\n"
+          std::to_string(total_) + " bytes.\n" + layoutWords(layout_) +
+          " * A set bit is a black pixel. On AVR the array is in flash: read "
+          "it with\n * pgm_read_byte, or draw it with a function that does. "
+          "*/\n"
           "#ifndef " +
           guard + "\n#define " + guard +
           "\n\n"

@@ -57,11 +57,11 @@ private:
   ImageSize size_;
   size_t rowBytes_ = 0;
   int32_t rowsTaken_ = 0;
-  uint64_t written_ = 0;             // array bytes written so far
-  uint64_t total_ = 0;               // array bytes in all
-  std::vector<uint8_t> page_;        // Pages: the rows of the page so far
-  std::vector<uint8_t> packed_;      // one unit packed
-  std::string text_;                 // text not yet written to out_
+  uint64_t written_ = 0;        // array bytes written so far
+  uint64_t total_ = 0;          // array bytes in all
+  std::vector<uint8_t> page_;   // Pages: the rows of the page so far
+  std::vector<uint8_t> packed_; // one unit packed
+  std::string text_;            // text not yet written to out_
 };
 
 // The include guard a header of `name` carries: XBM_ and the name in

@@ -9,9 +9,9 @@ constexpr int kHeaderDefines = 2; // NAME_width, then NAME_height
 
 HotSpotLines::HotSpotLines(ByteOutput &out, const std::string &name, int32_t x,
                            int32_t y)
-    : out_(out), lines_("#define " + name + "_x_hot " + std::to_string(x) +
-                        " \n#define " + name + "_y_hot " + std::to_string(y) +
-                        " \n") {}
+    : out_(out),
+      lines_("#define " + name + "_x_hot " + std::to_string(x) + " \n#define " +
+             name + "_y_hot " + std::to_string(y) + " \n") {}
 
 void HotSpotLines::write(const void *bytes, size_t count) {
   const char *text = static_cast<const char *>(bytes);

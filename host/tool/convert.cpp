@@ -5,6 +5,8 @@
 #include <string>
 
 #include "filter/result_codes.h"
+#include "host/convert/c_header_sink.h"
+#include "host/convert/hot_spot_lines.h"
 #include "host/tool/errors.h"
 #include "host/tool/identifier.h"
 #include "host/tool/kernel_stream.h"
@@ -18,9 +20,9 @@
 
 namespace {
 
-// The name XBM is saved under, which its identifiers come from: --name,
-// else OUT's file name made a C identifier, else (standard output) image,
-// for image_width, image_height and image_bits.
+// The name XBM and C are saved under, which their identifiers come from:
+// --name, else OUT's file name made a C identifier, else (standard output)
+// image, for image_width, image_height and image_bits.
 std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
   if (!o.name.empty())
     return o.name;
@@ -34,13 +36,37 @@ std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
 }
 
 // The filter's text in the folder's `file`, copied into its new file `to`
-// with the spacing other readers take.
-void respace(const platform::Folder &folder, const std::string &file,
-             const std::string &to, const std::string &shown) {
+// with the hot spot's lines added (`name` the identifier it is saved under)
+// and in the spacing other readers take, as the options ask.
+void rewriteXbm(const platform::Folder &folder, const std::string &file,
+                const std::string &to, const std::string &shown,
+                const ConvertOptions &o, const std::string &name) {
   KernelInput in(folder, file, shown);
   KernelOutput out(folder, to, KernelOutput::kMustBeNew, shown);
-  CompatibleSpacing spaced(out);
-  copyStream(in, spaced);
+  std::unique_ptr<CompatibleSpacing> spaced;
+  std::unique_ptr<HotSpotLines> hot;
+  ByteOutput *next = &out;
+  if (o.compatible) {
+    spaced.reset(new CompatibleSpacing(*next));
+    next = spaced.get();
+  }
+  if (o.hotSpot.given) {
+    hot.reset(new HotSpotLines(*next, name, o.hotSpot.x, o.hotSpot.y));
+    next = hot.get();
+  }
+  copyStream(in, *next);
+}
+
+// --hotspot names a pixel of the image.
+void checkHotSpot(const ConvertOptions &o, ImageSize size) {
+  if (o.hotSpot.given &&
+      (o.hotSpot.x >= size.width || o.hotSpot.y >= size.height))
+    throw UsageError("convert: --hotspot " + std::to_string(o.hotSpot.x) + "," +
+                     std::to_string(o.hotSpot.y) + " is outside " + o.in +
+                     "'s " + std::to_string(size.width) + " x " +
+                     std::to_string(size.height) + " pixels (0,0 to " +
+                     std::to_string(size.width - 1) + "," +
+                     std::to_string(size.height - 1) + ")");
 }
 
 Format chooseOutput(const ConvertOptions &o) {
@@ -50,10 +76,16 @@ Format chooseOutput(const ConvertOptions &o) {
     out = toStdout ? Format::Pbm : formatOfPath(o.out);
   if (out == Format::Unknown)
     throw UsageError("convert: cannot tell the format of " + o.out +
-                     " (use .xbm, .pbm or .png, or --format)");
-  if (!o.name.empty() && out != Format::Xbm)
-    throw UsageError("convert: --name is for XBM output (the name its "
-                     "identifier comes from)");
+                     " (use .xbm, .h, .pbm or .png, or --format)");
+  const bool named = out == Format::Xbm || out == Format::C;
+  if (!o.name.empty() && !named)
+    throw UsageError("convert: --name is for XBM and C output (the name "
+                     "their identifiers come from)");
+  if (o.hotSpot.given && !named)
+    throw UsageError("convert: --hotspot is for XBM and C output");
+  if (o.layoutGiven && out != Format::C)
+    throw UsageError("convert: --layout is for C output (OUT.h or "
+                     "--format c)");
   if (o.compatible && out != Format::Xbm)
     throw UsageError("convert: --compatible is for XBM output (its text's "
                      "spacing)");
@@ -88,6 +120,12 @@ void convertImage(const ConvertOptions &o) {
   // identifier comes from, anything else under the target's own name.
   const std::string made =
       outFormat != Format::Xbm ? target.fileName() : xbmName(o, target);
+  auto makeOutput = [&](ByteOutput &output) {
+    if (outFormat == Format::C)
+      return std::unique_ptr<RowSink>(
+          new CHeaderSink(output, xbmName(o, target), o.layout, o.hotSpot));
+    return makeSink(outFormat, output);
+  };
   // Made when first needed, so that a stream needs none.
   std::unique_ptr<Workspace> workspace;
   auto space = [&]() -> Workspace & {
@@ -105,6 +143,7 @@ void convertImage(const ConvertOptions &o) {
       },
       o.bits);
   const ImageSize size = source->size();
+  checkHotSpot(o, size);
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
   ProgressLine line(in + " -> " + out,
@@ -144,23 +183,23 @@ void convertImage(const ConvertOptions &o) {
         FolderChange inside(space().folder(), out);
         saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
-      if (o.compatible) {
-        const std::string spaced = space().file(scratchName("spaced", made));
-        respace(space().folder(), file, spaced, out);
-        target.commit(space(), spaced);
+      if (o.compatible || o.hotSpot.given) {
+        const std::string edited = space().file(scratchName("edited", made));
+        rewriteXbm(space().folder(), file, edited, out, o, made);
+        target.commit(space(), edited);
       } else {
         target.commit(space(), file);
       }
     } else if (target.streams()) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
-      std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
+      std::unique_ptr<RowSink> sink = makeOutput(*stream);
       source->pushAll(*sink, progress);
     } else {
       const std::string file = space().file(made);
       {
         KernelOutput output(space().folder(), file, KernelOutput::kMustBeNew,
                             out);
-        std::unique_ptr<RowSink> sink = makeSink(outFormat, output);
+        std::unique_ptr<RowSink> sink = makeOutput(output);
         source->pushAll(*sink, progress);
       }
       target.commit(space(), file);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/c_header_sink.h"
+#include "host/convert/layouts.h"
 #include "host/tool/dither.h"
 #include "host/tool/formats.h"
 
@@ -25,10 +27,23 @@ struct ConvertOptions {
   bool progress = true;            // --no-progress turns it off
   BitmapSettings bits;             // --threshold, --dither, --invert
   bool compatible = false;         // --compatible: XBM spaced for others
+  CLayout layout = CLayout::Xbm;   // --layout: the C header's byte order
+  bool layoutGiven = false;
+  HotSpot hotSpot; // --hotspot X,Y
+};
+
+struct ViewOptions {
+  bool help = false;
+  std::vector<std::string> files;
+  Format from = Format::Unknown; // --from
+  BitmapSettings bits;           // --threshold, --dither, --invert
+  bool ink = false;              // --ink: marks for the clear pixels
+  int columns = 0;               // --width; 0: the terminal's
 };
 
 // `args` are the words after the command's name.
 InfoOptions parseInfo(const std::vector<std::string> &args);
 ConvertOptions parseConvert(const std::vector<std::string> &args);
+ViewOptions parseView(const std::vector<std::string> &args);
 
 #endif

@@ -52,9 +52,8 @@ ViewShape viewShape(int32_t width, const ViewSettings &settings) {
     shape.cellHeight = kBrailleRows;
   }
   const int64_t across = columns * shape.cellWidth;
-  shape.scale = static_cast<int32_t>(width > across ? (width + across - 1) /
-                                                          across
-                                                    : 1);
+  shape.scale =
+      static_cast<int32_t>(width > across ? (width + across - 1) / across : 1);
   return shape;
 }
 

@@ -25,9 +25,9 @@
 enum class ViewCells { HalfBlocks, Braille, Ascii };
 
 struct ViewSettings {
-  int columns = 80;  // the terminal's width in characters (at least 1)
-  bool utf8 = true;  // the terminal takes UTF-8
-  bool ink = false;  // marks for the clear pixels
+  int columns = 80; // the terminal's width in characters (at least 1)
+  bool utf8 = true; // the terminal takes UTF-8
+  bool ink = false; // marks for the clear pixels
 };
 
 // How an image of `width` pixels is shown in `settings`.
@@ -55,9 +55,9 @@ private:
   ViewSettings settings_;
   ViewShape shape_;
   ImageSize size_;
-  int32_t shownWidth_ = 0;   // shown pixels across
+  int32_t shownWidth_ = 0; // shown pixels across
   int32_t rowsTaken_ = 0;
-  int32_t lineStart_ = 0;    // the image row the current line starts at
+  int32_t lineStart_ = 0;     // the image row the current line starts at
   std::vector<uint32_t> set_; // set pixels of each shown pixel of the line
   std::string text_;
 };

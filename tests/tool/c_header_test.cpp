@@ -39,8 +39,7 @@ Picture randomPicture(int32_t width, int32_t height, unsigned seed) {
   return p;
 }
 
-std::string header(const Picture &p, CLayout layout,
-                   HotSpot hot = HotSpot()) {
+std::string header(const Picture &p, CLayout layout, HotSpot hot = HotSpot()) {
   TextOutput out;
   CHeaderSink sink(out, "pic", layout, hot);
   sink.begin({p.width, p.height});
@@ -90,8 +89,7 @@ bool xbmPixel(const std::vector<uint8_t> &a, int32_t w, int32_t x, int32_t y) {
   return (a[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] >> (x % 8)) & 1;
 }
 bool msbPixel(const std::vector<uint8_t> &a, int32_t w, int32_t x, int32_t y) {
-  return (a[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] >> (7 - x % 8)) &
-         1;
+  return (a[static_cast<size_t>(y) * ((w + 7) / 8) + x / 8] >> (7 - x % 8)) & 1;
 }
 bool pagesPixel(const std::vector<uint8_t> &a, int32_t w, int32_t x,
                 int32_t y) {

@@ -48,8 +48,7 @@ const std::vector<std::string> kPicture = {
 };
 
 TEST(ViewTest, HalfBlocksWhenTheImageFits) {
-  EXPECT_EQ(view(kPicture, settings(4, true)),
-            "\u2588\u2584 \u2588\n\u2580\n");
+  EXPECT_EQ(view(kPicture, settings(4, true)), "\u2588\u2584 \u2588\n\u2580\n");
   // Ink: the clear pixels marked, none past the image's edge.
   EXPECT_EQ(view(kPicture, settings(4, true, true)),
             " \u2580\u2588\n \u2580\u2580\u2580\n");

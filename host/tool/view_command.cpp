@@ -1,0 +1,69 @@
+#include "host/tool/view_command.h"
+
+#include <stdio.h>
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "filter/result_codes.h"
+#include "host/tool/errors.h"
+#include "host/tool/formats.h"
+#include "host/tool/kernel_stream.h"
+#include "host/tool/platform.h"
+#include "host/tool/text.h"
+#include "host/tool/view.h"
+#include "host/tool/workspace.h"
+
+namespace {
+
+void viewFile(const std::string &file, const ViewOptions &o,
+              const ViewSettings &settings) {
+  // XBM from standard input or a pipe is copied for the filter, in a
+  // temporary folder of its own, as info and convert do.
+  std::unique_ptr<Workspace> space;
+  std::unique_ptr<RowSource> source = openInput(
+      file, o.from,
+      [&] {
+        space.reset(
+            new Workspace(platform::systemTemporaryFolder(), file, false));
+        return ScratchFile{&space->folder(), space->file("input")};
+      },
+      o.bits);
+  const ImageSize size = source->size();
+  const ViewShape shape = viewShape(size.width, settings);
+  std::string title = escapedName(file) + ": " + std::to_string(size.width) +
+                      " x " + std::to_string(size.height) + " pixels";
+  if (shape.scale > 1)
+    title += ", shown at 1/" + std::to_string(shape.scale);
+  title += "\n";
+  StandardOutput out;
+  out.write(title.data(), title.size());
+  TerminalView view(out, settings);
+  source->pushAll(view, RowProgress());
+}
+
+} // namespace
+
+int viewFiles(const ViewOptions &o) {
+  ViewSettings settings = terminalSettings();
+  settings.ink = o.ink;
+  if (o.columns > 0)
+    settings.columns = o.columns;
+  int status = 0;
+  for (const std::string &file : o.files) {
+    try {
+      try {
+        viewFile(file, o, settings);
+      } catch (const std::bad_alloc &) {
+        throw ToolError(file, ERR_NO_MEMORY,
+                        "out of memory for the image this file describes");
+      }
+    } catch (const ToolError &e) {
+      platform::flushStandardOutput();
+      fprintf(stderr, "%s\n", e.what());
+      status = 1;
+    }
+  }
+  return status;
+}
