@@ -1,0 +1,8 @@
+/* The second file of c_header_check.c: includes the header and uses only
+ * its width, so that an unused array must compile without a warning. */
+#include "pic.h"
+
+int other_file(void);
+int other_file(void) {
+  return pic_width;
+}
