@@ -100,8 +100,7 @@ int main(void) {
   unsigned crc = 0xFFFFu;
   for (size_t i = 0; i < ARRAY_BYTES; ++i)
     crc = crc16(crc, pic_bits[i]);
-  fprintf(stderr, "checksum %x bytes %lu%s\n", crc,
-          (unsigned long)ARRAY_BYTES,
+  fprintf(stderr, "checksum %x bytes %lu%s\n", crc, (unsigned long)ARRAY_BYTES,
           other_file() == pic_width ? "" : " other file differs");
   return 0;
 }
