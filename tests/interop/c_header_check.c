@@ -8,9 +8,12 @@
  * standard error; on AVR it reads the array from flash with pgm_read_byte
  * and sends the same line through the UART, which simavr prints.
  * INCLUDE_ONCE builds it on a header without an include guard. */
-#include "pic.h"
+/* The header the test makes, named through a macro: it is no file of the
+ * tree. */
+#define PIC_HEADER "pic.h"
+#include PIC_HEADER
 #ifndef INCLUDE_ONCE
-#include "pic.h" /* a second time: the include guard */
+#include PIC_HEADER /* a second time: the include guard */
 #endif
 
 #ifndef LAYOUT
