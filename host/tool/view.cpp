@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int kHalfBlocks = 2; // rows in a half block cell
 constexpr int kBrailleRows = 4;
 
 // UTF-8 of a code point below U+10000.
