@@ -4,7 +4,7 @@
 #include <stdio.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 #include "host/convert/layouts.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
 
 struct HotSpot {
   bool given = false;

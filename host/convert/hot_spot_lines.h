@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 class HotSpotLines final : public ByteOutput {
 public:

@@ -4,8 +4,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
+#include "host/convert/errors.h"
+#include "host/convert/identifier.h"
 
 namespace {
 
@@ -188,14 +188,14 @@ HotSpot hotSpotOf(const std::string &text) {
 // The options of convert and view that make pictures bits: true when `c`
 // was one of them.
 bool bitmapOption(const std::string &command, int c, const OptionReader &reader,
-                  BitmapSettings &bits, bool &thresholdGiven) {
+                  BitmapSettings &bits, bool &invert, bool &thresholdGiven) {
   if (c == kThreshold && reader.wordIs("threshold", true)) {
     bits.threshold = thresholdOf(command, optarg);
     thresholdGiven = true;
   } else if (c == kDither && reader.wordIs("dither", true)) {
     bits.method = ditherNamed(command, optarg);
   } else if (c == kInvert && reader.wordIs("invert")) {
-    bits.invert = true;
+    invert = true;
   } else if (c == ':' && reader.wordIs("threshold")) {
     throw UsageError(command + ": --threshold needs a percentage (0 to 100)");
   } else if (c == ':' && reader.wordIs("dither")) {
@@ -280,7 +280,8 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     } else if (c == kName && reader.wordIs("name", true)) {
       o.name = optarg;
       checkName(o.name);
-    } else if (bitmapOption("convert", c, reader, o.bits, thresholdGiven)) {
+    } else if (bitmapOption("convert", c, reader, o.bits, o.invert,
+                            thresholdGiven)) {
     } else if (c == kCompatible && reader.wordIs("compatible")) {
       o.compatible = true;
     } else if (c == kLayout && reader.wordIs("layout", true)) {
@@ -339,7 +340,8 @@ ViewOptions parseView(const std::vector<std::string> &args) {
       o.files.push_back(optarg);
     } else if (c == kFrom && reader.wordIs("from", true)) {
       o.from = inputFormatOf("view");
-    } else if (bitmapOption("view", c, reader, o.bits, thresholdGiven)) {
+    } else if (bitmapOption("view", c, reader, o.bits, o.invert,
+                            thresholdGiven)) {
     } else if (c == kInk && reader.wordIs("ink")) {
       o.ink = true;
     } else if (c == kWidth && reader.wordIs("width", true)) {

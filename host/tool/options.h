@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "host/convert/bitmapper.h"
 #include "host/convert/c_header_sink.h"
+#include "host/convert/formats.h"
 #include "host/convert/layouts.h"
-#include "host/tool/dither.h"
-#include "host/tool/formats.h"
 
 struct InfoOptions {
   bool help = false; // --help or -h: nothing else is read
@@ -25,7 +25,8 @@ struct ConvertOptions {
   Format from = Format::Unknown;   // --from
   std::string name;                // --name: XBM saved under this name
   bool progress = true;            // --no-progress turns it off
-  BitmapSettings bits;             // --threshold, --dither, --invert
+  BitmapSettings bits;             // --threshold, --dither
+  bool invert = false;             // --invert
   bool compatible = false;         // --compatible: XBM spaced for others
   CLayout layout = CLayout::Xbm;   // --layout: the C header's byte order
   bool layoutGiven = false;
@@ -36,7 +37,8 @@ struct ViewOptions {
   bool help = false;
   std::vector<std::string> files;
   Format from = Format::Unknown; // --from
-  BitmapSettings bits;           // --threshold, --dither, --invert
+  BitmapSettings bits;           // --threshold, --dither
+  bool invert = false;           // --invert
   bool ink = false;              // --ink: marks for the clear pixels
   int columns = 0;               // --width; 0: the terminal's
 };

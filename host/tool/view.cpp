@@ -4,7 +4,7 @@
 #include <stdlib.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 enum class ViewCells { HalfBlocks, Braille, Ascii };
 

@@ -7,11 +7,11 @@
 #include <string>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/formats.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/errors.h"
+#include "host/convert/formats.h"
+#include "host/convert/kernel_stream.h"
+#include "host/convert/text.h"
 #include "host/tool/platform.h"
-#include "host/tool/text.h"
 #include "host/tool/view.h"
 #include "host/tool/workspace.h"
 
@@ -29,7 +29,7 @@ void viewFile(const std::string &file, const ViewOptions &o,
             new Workspace(platform::systemTemporaryFolder(), file, false));
         return ScratchFile{&space->folder(), space->file("input")};
       },
-      o.bits);
+      o.bits, o.invert);
   const ImageSize size = source->size();
   const ViewShape shape = viewShape(size.width, settings);
   std::string title = escapedName(file) + ": " + std::to_string(size.width) +

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "host/convert/c_header_sink.h"
+#include "host/convert/errors.h"
 #include "host/convert/layouts.h"
-#include "host/tool/errors.h"
 #include "tests/tool/text_output.h"
 
 namespace {

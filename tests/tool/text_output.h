@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 class TextOutput final : public ByteOutput {
 public:

@@ -10,8 +10,8 @@
 // outside ASCII gets it too), and an empty name becomes "image", the name
 // standard output is saved under.
 // Identifiers are cut to the longest one the format's writer keeps.
-#ifndef XBM_HOST_TOOL_IDENTIFIER_H
-#define XBM_HOST_TOOL_IDENTIFIER_H
+#ifndef XBM_HOST_CONVERT_IDENTIFIER_H
+#define XBM_HOST_CONVERT_IDENTIFIER_H
 
 #include <stddef.h>
 
