@@ -21,7 +21,8 @@ sudo=""
 if printf '%s\n' "${missing[@]}" | grep -q ':i386$'; then
   $sudo dpkg --add-architecture i386
 fi
-echo "installing: ${missing[*]} ${optional[*]}"
+all=("${missing[@]}" "${optional[@]}")
+echo "installing: ${all[*]}"
 # Another run on the same machine may hold the package lock: wait for it.
 lock="-o DPkg::Lock::Timeout=900"
 $sudo apt-get $lock update -qq
