@@ -13,7 +13,7 @@
     method: $('method'), invert: $('invert'), size: $('size'),
     customSize: $('custom-size'), width: $('width'), height: $('height'),
     fit: $('fit'), name: $('name'), identifier: $('identifier'),
-    spacing: $('spacing'), zoom: $('zoom'), grid: $('grid'),
+    spacing: $('spacing'), output: $('output'), zoom: $('zoom'), grid: $('grid'),
     resultInfo: $('result-info'), preview: $('preview'),
     gridOverlay: $('grid-overlay'), copy: $('copy'), copyInfo: $('copy-info'),
     downloadXbm: $('download-xbm'), downloadPng: $('download-png'),
@@ -275,9 +275,38 @@
       words.push('--invert');
     if (el.name.value !== '')
       words.push('--name', el.name.value);
-    if (el.spacing.value === 'peer')
+    if (el.spacing.value === 'peer' && !isHeader())
       words.push('--compatible');
+    words.push(...outputWords());
     return words.join('\n');
+  }
+
+  // --- The output's format -----------------------------------------------------
+
+  // The format list's choice: XBM, or a C header in one of the tool's
+  // layouts ("c-msb": --format c --layout msb).
+  function isHeader() {
+    return el.output.value.startsWith('c-');
+  }
+
+  function outputWords() {
+    return isHeader() ? ['--format', 'c', '--layout', el.output.value.slice(2)] : [];
+  }
+
+  // What the text is called on the page, and the file it downloads as.
+  function outputKind() {
+    return isHeader() ? { text: 'C header', extension: '.h', type: 'text/x-c' }
+                      : { text: 'XBM text', extension: '.xbm', type: 'text/x-xbitmap' };
+  }
+
+  // The buttons and the text area named for the chosen output; the spacing
+  // is XBM's alone.
+  function showOutputChoice() {
+    const kind = outputKind();
+    el.copy.textContent = 'Copy the ' + kind.text;
+    el.downloadXbm.textContent = 'Download ' + kind.extension;
+    el.xbm.setAttribute('aria-label', kind.text);
+    el.spacing.disabled = isHeader();
   }
 
   // Hands the settings to the module; false (and the page says why) when
@@ -376,7 +405,7 @@
     const M = state.module;
     const size = withString(state.picture.fileName, (n) => M._xbmWebSave(n));
     if (size < 0) {
-      fail('The XBM text could not be made: ' + moduleMessage() + '.');
+      fail('The ' + outputKind().text + ' could not be made: ' + moduleMessage() + '.');
       return false;
     }
     const start = M._xbmWebSaved();
@@ -558,8 +587,9 @@
       state.zoomChosen = false;
       convertSoon();
     });
-    for (const control of [el.name, el.spacing])
+    for (const control of [el.name, el.spacing, el.output])
       control.addEventListener(control === el.name ? 'input' : 'change', () => {
+        showOutputChoice();
         // (A conversion on its way saves with the new name itself.)
         if (!pending && state.result && applySettings() && save()) {
           say('');
@@ -574,8 +604,9 @@
     el.grid.addEventListener('change', showPreview);
     el.copy.addEventListener('click', copyText);
     el.downloadXbm.addEventListener('click', () => {
-      download(new Blob([state.result.text], { type: 'text/x-xbitmap' }),
-               state.result.identifier + '.xbm');
+      const kind = outputKind();
+      download(new Blob([state.result.text], { type: kind.type }),
+               state.result.identifier + kind.extension);
     });
     el.downloadPng.addEventListener('click', async () => {
       download(await pngOf(state.result), state.result.identifier + '.png');
@@ -601,6 +632,7 @@
       if (e.dataTransfer.files.length)
         openFile(e.dataTransfer.files[0]);
     });
+    showOutputChoice();
     setState('idle');
   }
 

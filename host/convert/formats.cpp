@@ -32,6 +32,8 @@ Format formatNamed(std::string name) {
     return Format::Pbm;
   if (name == "png")
     return Format::Png;
+  if (name == "c")
+    return Format::C;
   return Format::Unknown;
 }
 
@@ -42,11 +44,17 @@ Format formatOfPath(const std::string &path) {
   for (size_t i = dot + 1; i < path.size(); ++i)
     if (platform::isPathSeparator(path[i]))
       return Format::Unknown;
-  return formatNamed(path.substr(dot + 1));
+  const std::string extension = path.substr(dot + 1);
+  if (sameIgnoringCase(extension, "h"))
+    return Format::C;
+  return sameIgnoringCase(extension, "c") ? Format::Unknown
+                                          : formatNamed(extension);
 }
 
 Format inputFormatNamed(const std::string &name) {
   const Format named = formatNamed(name);
+  if (named == Format::C)
+    return Format::Unknown;
   if (named != Format::Unknown)
     return named;
   for (const char *netpbm : {"pgm", "ppm", "pam", "pnm"})

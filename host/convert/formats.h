@@ -2,7 +2,7 @@
 // output by name (--format) or by the file's extension; for the input by
 // its content, as netpbm and ImageMagick do (X11 bitmaps carry no
 // extension of their own), or by name (--from). Pbm stands for the whole
-// netpbm family on input.
+// netpbm family on input; C (a C header, ".h") is written only.
 #ifndef XBM_HOST_CONVERT_FORMATS_H
 #define XBM_HOST_CONVERT_FORMATS_H
 
@@ -14,7 +14,7 @@
 #include "host/convert/image.h"
 #include "host/convert/kernel_stream.h"
 
-enum class Format { Unknown, Xbm, Pbm, Png };
+enum class Format { Unknown, Xbm, Pbm, Png, C };
 
 // A scratch file of the tool's own, by the name the kernel serves it under
 // (Workspace), and its folder as a failed write names it.
@@ -26,11 +26,12 @@ struct ScratchFile {
 // PNG needs libpng, which a build for some targets goes without.
 extern const bool kHavePng;
 
-// "xbm", "pbm" or "png" in any case; Unknown otherwise.
+// "xbm", "c", "pbm" or "png" in any case; Unknown otherwise.
 Format formatNamed(std::string name);
-// As formatNamed, and "pgm", "ppm", "pam" and "pnm" for the netpbm reader.
+// "xbm", "pbm", "png", and "pgm", "ppm", "pam" and "pnm" for the netpbm
+// reader.
 Format inputFormatNamed(const std::string &name);
-// The format an extension names; Unknown without one.
+// The format an extension names (".h" a C header); Unknown without one.
 Format formatOfPath(const std::string &path);
 
 // The format a file's first `n` bytes show by their signature (PNG, or

@@ -12,6 +12,16 @@ bool isIdentifierByte(unsigned char c) {
          c == '_';
 }
 
+char identifierByte(unsigned char c) {
+  return isIdentifierByte(c) ? static_cast<char>(c) : '_';
+}
+
+// C keeps names that start with two underscores, or with an underscore and
+// a capital, for itself.
+bool reservedStart(char first, char second) {
+  return first == '_' && (second == '_' || (second >= 'A' && second <= 'Z'));
+}
+
 } // namespace
 
 IdentifierCheck checkIdentifier(const char *text, size_t length) {
@@ -30,6 +40,10 @@ IdentifierCheck checkIdentifier(const char *text, size_t length) {
       check.at = i;
       return check;
     }
+  if (length > 1 && reservedStart(text[0], text[1])) {
+    check.fault = IdentifierFault::Reserved;
+    return check;
+  }
   if (length > kMaxIdentifierLength)
     check.fault = IdentifierFault::TooLong;
   return check;
@@ -53,11 +67,15 @@ size_t identifierFromFileName(const char *name, size_t length, char *out) {
   } else if (isDigit(static_cast<unsigned char>(name[0]))) {
     for (const char *p = kDigitPrefix; *p != '\0'; ++p)
       put(*p);
+  } else if (stem > 1 &&
+             reservedStart(
+                 identifierByte(static_cast<unsigned char>(name[0])),
+                 identifierByte(static_cast<unsigned char>(name[1])))) {
+    for (const char *p = kEmptyIdentifier; *p != '\0'; ++p)
+      put(*p);
   }
-  for (size_t i = 0; i < stem; ++i) {
-    const unsigned char c = static_cast<unsigned char>(name[i]);
-    put(isIdentifierByte(c) ? static_cast<char>(c) : '_');
-  }
+  for (size_t i = 0; i < stem; ++i)
+    put(identifierByte(static_cast<unsigned char>(name[i])));
   out[n] = '\0';
   return n;
 }

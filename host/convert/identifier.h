@@ -4,9 +4,12 @@
 // From a file name: its extension (from the last dot that is not its first
 // character) goes; every byte that is not an ASCII letter, digit or
 // underscore becomes an underscore; a leading digit gets the prefix
-// "image_" ("9lives.xbm" gives image_9lives), and an empty name becomes
-// "image", the name standard output is saved under. Identifiers are cut to
-// the longest one the format's writer keeps.
+// "image_" ("9lives.xbm" gives image_9lives), a start C reserves (two
+// underscores, or an underscore and a capital) the prefix "image"
+// ("_Logo.xbm" gives image_Logo, and a name that starts with a letter
+// outside ASCII gets it too), and an empty name becomes "image", the name
+// standard output is saved under.
+// Identifiers are cut to the longest one the format's writer keeps.
 #ifndef XBM_HOST_CONVERT_IDENTIFIER_H
 #define XBM_HOST_CONVERT_IDENTIFIER_H
 
@@ -24,6 +27,7 @@ enum class IdentifierFault {
   Empty,
   LeadingDigit,
   Character, // a byte other than an ASCII letter, digit or underscore
+  Reserved,  // starts with two underscores, or an underscore and a capital
   TooLong,   // longer than kMaxIdentifierLength
 };
 

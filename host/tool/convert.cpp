@@ -5,9 +5,11 @@
 #include <string>
 
 #include "filter/result_codes.h"
+#include "host/convert/c_header_sink.h"
 #include "host/convert/compatible_spacing.h"
 #include "host/convert/errors.h"
 #include "host/convert/filter_library.h"
+#include "host/convert/hot_spot_lines.h"
 #include "host/convert/identifier.h"
 #include "host/convert/kernel_stream.h"
 #include "host/convert/xbm_save.h"
@@ -19,9 +21,9 @@
 
 namespace {
 
-// The name XBM is saved under, which its identifiers come from: --name,
-// else OUT's file name made a C identifier, else (standard output) image,
-// for image_width, image_height and image_bits.
+// The name XBM and C are saved under, which their identifiers come from:
+// --name, else OUT's file name made a C identifier, else (standard output)
+// image, for image_width, image_height and image_bits.
 std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
   if (!o.name.empty())
     return o.name;
@@ -34,13 +36,38 @@ std::string xbmName(const ConvertOptions &o, const SafeTarget &target) {
 }
 
 // The filter's text in the file served as `file`, copied into the file
-// served as `to` with the spacing other readers take.
-void respace(const std::string &file, const std::string &to,
-             const std::string &shown) {
+// served as `to` with the hot spot's lines added (`name` the identifier it
+// is saved under) and in the spacing other readers take, as the options
+// ask.
+void rewriteXbm(const std::string &file, const std::string &to,
+                const std::string &shown, const ConvertOptions &o,
+                const std::string &name) {
   KernelInput in(file);
   KernelOutput out(to, KernelOutput::kNewOrEmptied, shown);
-  CompatibleSpacing spaced(out);
-  copyStream(in, spaced);
+  std::unique_ptr<CompatibleSpacing> spaced;
+  std::unique_ptr<HotSpotLines> hot;
+  ByteOutput *next = &out;
+  if (o.compatible) {
+    spaced.reset(new CompatibleSpacing(*next));
+    next = spaced.get();
+  }
+  if (o.hotSpot.given) {
+    hot.reset(new HotSpotLines(*next, name, o.hotSpot.x, o.hotSpot.y));
+    next = hot.get();
+  }
+  copyStream(in, *next);
+}
+
+// --hotspot names a pixel of the image.
+void checkHotSpot(const ConvertOptions &o, ImageSize size) {
+  if (o.hotSpot.given &&
+      (o.hotSpot.x >= size.width || o.hotSpot.y >= size.height))
+    throw UsageError("convert: --hotspot " + std::to_string(o.hotSpot.x) + "," +
+                     std::to_string(o.hotSpot.y) + " is outside " + o.in +
+                     "'s " + std::to_string(size.width) + " x " +
+                     std::to_string(size.height) + " pixels (0,0 to " +
+                     std::to_string(size.width - 1) + "," +
+                     std::to_string(size.height - 1) + ")");
 }
 
 Format chooseOutput(const ConvertOptions &o) {
@@ -53,10 +80,16 @@ Format chooseOutput(const ConvertOptions &o) {
     out = toStdout ? Format::Pbm : formatOfPath(o.out);
   if (out == Format::Unknown)
     throw UsageError("convert: cannot tell the format of " + o.out +
-                     " (use .xbm, .pbm or .png, or --format)");
-  if (!o.name.empty() && out != Format::Xbm)
-    throw UsageError("convert: --name is for XBM output (the name its "
-                     "identifier comes from)");
+                     " (use .xbm, .h, .pbm or .png, or --format)");
+  const bool named = out == Format::Xbm || out == Format::C;
+  if (!o.name.empty() && !named)
+    throw UsageError("convert: --name is for XBM and C output (the name "
+                     "their identifiers come from)");
+  if (o.hotSpot.given && !named)
+    throw UsageError("convert: --hotspot is for XBM and C output");
+  if (o.layoutGiven && out != Format::C)
+    throw UsageError("convert: --layout is for C output (OUT.h or "
+                     "--format c)");
   if (o.compatible && out != Format::Xbm)
     throw UsageError("convert: --compatible is for XBM output (its text's "
                      "spacing)");
@@ -95,6 +128,12 @@ void convertImage(const ConvertOptions &o) {
   const std::string made =
       outFormat != Format::Xbm ? target.fileName() : xbmName(o, target);
   Workspace space(out);
+  auto makeOutput = [&](ByteOutput &output) {
+    if (outFormat == Format::C)
+      return std::unique_ptr<RowSink>(
+          new CHeaderSink(output, xbmName(o, target), o.layout, o.hotSpot));
+    return makeSink(outFormat, output);
+  };
 
   std::unique_ptr<RowSource> source = openInput(
       in, o.from,
@@ -104,6 +143,7 @@ void convertImage(const ConvertOptions &o) {
       },
       o.bits, o.invert);
   const ImageSize size = source->size();
+  checkHotSpot(o, size);
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
   ProgressLine line(in + " -> " + out,
@@ -137,21 +177,21 @@ void convertImage(const ConvertOptions &o) {
         saveXbm(XbmFilter::get(), *rows, made, out, saving);
       }
       std::string image = file;
-      if (o.compatible) {
-        image = target.newImage(space, scratchName("spaced", made));
-        respace(file, image, out);
+      if (o.compatible || o.hotSpot.given) {
+        image = target.newImage(space, scratchName("edited", made));
+        rewriteXbm(file, image, out, o, made);
       }
       platform::testStop("write");
       target.commit(space, image);
     } else if (streamsAsMade) {
       const std::unique_ptr<ByteOutput> stream = target.openStream();
-      std::unique_ptr<RowSink> sink = makeSink(outFormat, *stream);
+      std::unique_ptr<RowSink> sink = makeOutput(*stream);
       source->pushAll(*sink, progress);
     } else {
       const std::string file = target.newImage(space, made);
       {
         KernelOutput output(file, KernelOutput::kNewOrEmptied, out);
-        std::unique_ptr<RowSink> sink = makeSink(outFormat, output);
+        std::unique_ptr<RowSink> sink = makeOutput(output);
         source->pushAll(*sink, progress);
       }
       platform::testStop("write");

@@ -18,8 +18,9 @@ const char kMainHelp[] = R"(usage: xbm COMMAND [OPTION]... [ARGUMENT]...
 X11 bitmaps (XBM) from the command line.
 
 commands:
-  info FILE...      width, height, bit depth and image size of XBM files
-  convert IN OUT    convert between XBM, PBM and PNG
+  info FILE...      width, height, bit depth and sizes of XBM files
+  convert IN OUT    convert between XBM, PBM and PNG, or to a C header
+  view FILE...      the images in the terminal
   help [COMMAND]    this text, or a command's
   --version         the tool's version
 
@@ -28,9 +29,11 @@ Run 'xbm COMMAND --help' for a command's details. Exit status: 0 success,
 )";
 
 const char kInfoHelp[] = R"(usage: xbm info FILE...
-Prints one line for each FILE: its width and height in pixels, bit depth
-and image size in bytes (rows padded to 4 bytes), as the XBM filter reads
-its header; or why it is not an XBM image, with the filter's result code.
+Prints one line for each FILE: its width and height in pixels, bit depth,
+image size in bytes (the host's rows, padded to 4 bytes) and the size of
+its XBM array in bytes (rows of whole bytes: what the bits take in a
+program's memory), as the XBM filter reads its header; or why it is not an
+XBM image, with the filter's result code.
 Exit status 0 only when every FILE is an XBM image, 1 otherwise, 2 on a
 usage error.
 )";
@@ -41,6 +44,8 @@ Converts the image IN to OUT. IN's format is told from its content: PNG,
 netpbm (P1 to P7), otherwise XBM when the XBM filter reads it. OUT's format
 comes from its extension, or from --format:
   .xbm  X11 bitmap, read and written by the XBM filter
+  .h    C header for a display's code (out only; --format c): the bits
+        const and in flash on AVR (PROGMEM), NAME_width and NAME_height
   .pbm  netpbm: PBM, PGM, PPM or PAM in (P1 to P7), PBM (P4) out
 )" XBM_PNG_HELP
     R"(IN '-' reads standard input; OUT '-' writes standard output (PBM unless
@@ -58,21 +63,33 @@ only --invert changes them.
                    ordered (8 x 8 Bayer) or none (the threshold; default)
   --invert         swap black and white (for displays that light set bits)
 
-  --format FORMAT  write FORMAT (xbm, pbm or png) whatever OUT's extension
+  --format FORMAT  write FORMAT (xbm, c, pbm or png) whatever OUT's extension
   --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam or png)
-  --name NAME      XBM identifiers NAME_width, NAME_height and NAME_bits;
+  --name NAME      XBM and C identifiers NAME_width, NAME_height, NAME_bits;
                    NAME must be a C identifier. Without it, OUT's file name
                    without its extension, every character other than a
-                   letter, digit or underscore made an underscore and
-                   'image_' put before a leading digit (my-logo.xbm gives
-                   my_logo_width); on standard output, 'image'
+                   letter, digit or underscore made an underscore,
+                   'image_' put before a leading digit and 'image' before
+                   a leading underscore that is followed by another or by
+                   a capital (my-logo.xbm gives my_logo_width); on
+                   standard output, 'image'
+  --layout LAYOUT  the C header's byte order:
+                     xbm    rows, the leftmost pixel in the lowest bit
+                            (default; XBM's order: u8g2's drawXBM and
+                            drawXBMP, Adafruit GFX's drawXBitmap)
+                     msb    rows, the leftmost pixel in the highest bit
+                            (Adafruit GFX's drawBitmap, most LCD libraries)
+                     pages  pages of 8 rows, one byte a column, the top
+                            pixel in the lowest bit (SSD1306-style memory)
+  --hotspot X,Y    a cursor's hot spot: NAME_x_hot and NAME_y_hot in the
+                   XBM or C output, X and Y inside the image
   --compatible     XBM text without the spaces before commas and line ends
                    that ImageMagick 6 and Pillow refuse in the filter's own
                    spacing: the same values, which those readers then load
   --no-progress    no progress line, even on a terminal
 
-XBM keeps no hot spot: NAME_x_hot and NAME_y_hot of an XBM input are not
-written to OUT.
+An XBM input's hot spot (NAME_x_hot, NAME_y_hot) is not carried over to
+OUT: give it again with --hotspot.
 
 OUT is opened as the shell opens it (the system's rules on links,
 permissions and mounts decide) and touched only once the new image is
@@ -83,4 +100,21 @@ user's, reached through a link) is written over in place, as cp writes it;
 a device or pipe is written as it is. Nothing is left behind and nothing
 the tool did not make is removed.
 Exit status 0 success, 1 a failed file, 2 a usage error.
+)";
+
+const char kViewHelp[] = R"(usage: xbm view [OPTION]... FILE...
+Draws each FILE (any image convert reads; '-' standard input) in the
+terminal after a line with its name and size: Unicode half blocks (1 x 2
+pixels a character) when it fits the terminal's width, braille (2 x 4)
+when it is wider, and plain ASCII (' . : and blank) when the terminal's
+character set is not UTF-8. An image wider still is shown at 1/2, 1/3 ...
+of its size. Grey and colour pixels become bits as convert makes them.
+  --ink            mark the clear pixels instead of the set (black) ones:
+                   on a light-on-dark terminal the picture then looks as
+                   on paper; without it, as a display that lights the set
+                   bits shows it
+  --width COLUMNS  fit COLUMNS characters instead of the terminal's width
+                   (else COLUMNS in the environment, else 80)
+  --threshold P, --dither METHOD, --invert, --from FORMAT: as for convert
+Exit status 0 when every FILE was shown, 1 otherwise, 2 on a usage error.
 )";

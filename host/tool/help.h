@@ -5,5 +5,6 @@
 extern const char kMainHelp[];
 extern const char kInfoHelp[];
 extern const char kConvertHelp[];
+extern const char kViewHelp[];
 
 #endif

@@ -19,6 +19,7 @@
 #include "host/tool/options.h"
 #include "host/platform/platform.h"
 #include "host/platform/text.h"
+#include "host/tool/view_command.h"
 #include "host/tool/workspace.h"
 
 #ifndef XBM_TOOL_VERSION
@@ -69,7 +70,11 @@ int runInfo(const std::vector<std::string> &args) {
       line = escapedName(file) + ": " + std::to_string(info.width) + " x " +
              std::to_string(info.height) + " pixels, " +
              std::to_string(info.bitsPerPixel) + " bit per pixel, " +
-             "image size " + std::to_string(info.imageSize) + " bytes\n";
+             "image size " + std::to_string(info.imageSize) +
+             " bytes, XBM array " +
+             std::to_string(static_cast<uint64_t>(rowBytes(info.width)) *
+                            static_cast<uint64_t>(info.height)) +
+             " bytes\n";
       fputs(line.c_str(), stdout);
     } catch (const ToolError &e) {
       fflush(stdout);
@@ -90,6 +95,15 @@ int runConvert(const std::vector<std::string> &args) {
   return kSuccess;
 }
 
+int runView(const std::vector<std::string> &args) {
+  const ViewOptions options = parseView(args);
+  if (options.help) {
+    fputs(kViewHelp, stdout);
+    return kSuccess;
+  }
+  return viewFiles(options) == 0 ? kSuccess : kFailedFile;
+}
+
 int run(const std::vector<std::string> &args) {
   if (args.empty()) {
     fputs(kMainHelp, stderr);
@@ -101,14 +115,17 @@ int run(const std::vector<std::string> &args) {
     return runInfo(rest);
   if (command == "convert")
     return runConvert(rest);
+  if (command == "view")
+    return runView(rest);
   if (command == "help" || command == "--help" || command == "-h") {
     std::string topic = rest.empty() ? "" : rest[0];
     if (topic == "--help" || topic == "-h")
       topic = "";
-    if (topic != "" && topic != "info" && topic != "convert")
+    if (topic != "" && topic != "info" && topic != "convert" && topic != "view")
       throw UsageError("help: no command '" + topic + "' (try xbm --help)");
     fputs(topic == "info"      ? kInfoHelp
           : topic == "convert" ? kConvertHelp
+          : topic == "view"    ? kViewHelp
                                : kMainHelp,
           stdout);
     return kSuccess;

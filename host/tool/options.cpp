@@ -1,6 +1,7 @@
 #include "host/tool/options.h"
 
 #include <getopt.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "host/convert/errors.h"
@@ -20,6 +21,10 @@ enum {
   kDither,
   kInvert,
   kCompatible,
+  kLayout,
+  kHotSpot,
+  kInk,
+  kWidth,
 };
 
 // Help wins over anything else on the line, before "--".
@@ -96,6 +101,10 @@ void checkName(const std::string &name) {
     why = "it holds '" + name.substr(check.at, 1) +
           "', which is not a letter, digit or underscore";
     break;
+  case IdentifierFault::Reserved:
+    why = "C reserves names that start with two underscores or with an "
+          "underscore and a capital";
+    break;
   case IdentifierFault::TooLong:
     why = "it is longer than " + std::to_string(kMaxIdentifierLength) +
           " characters";
@@ -106,8 +115,8 @@ void checkName(const std::string &name) {
 }
 
 // --threshold's percentage, 0 to 100 with at most two decimals, in
-// hundredths of a percent.
-uint32_t thresholdOf(const std::string &text) {
+// hundredths of a percent. `command` starts the messages.
+uint32_t thresholdOf(const std::string &command, const std::string &text) {
   const size_t dot = text.find('.');
   const std::string whole = text.substr(0, dot);
   const std::string part = dot == std::string::npos ? "" : text.substr(dot + 1);
@@ -122,13 +131,14 @@ uint32_t thresholdOf(const std::string &text) {
   for (size_t d = part.size(); d < 2; ++d)
     value *= 10;
   if (!ok || value > kThresholdFull)
-    throw UsageError("convert: --threshold takes a percentage from 0 to 100 "
+    throw UsageError(command +
+                     ": --threshold takes a percentage from 0 to 100 "
                      "(at most two decimals), not '" +
                      text + "'");
   return value;
 }
 
-DitherMethod ditherNamed(const std::string &name) {
+DitherMethod ditherNamed(const std::string &command, const std::string &name) {
   const struct {
     const char *name;
     DitherMethod method;
@@ -140,8 +150,76 @@ DitherMethod ditherNamed(const std::string &name) {
   for (const auto &m : kMethods)
     if (name == m.name)
       return m.method;
-  throw UsageError("convert: unknown dither method '" + name +
+  throw UsageError(command + ": unknown dither method '" + name +
                    "' (use floyd-steinberg, atkinson, ordered or none)");
+}
+
+// A decimal number from 0 to `most`, digits only; false otherwise.
+bool numberOf(const std::string &text, int64_t most, int64_t &value) {
+  value = 0;
+  if (text.empty() || text.size() > 10)
+    return false;
+  for (char c : text) {
+    if (c < '0' || c > '9')
+      return false;
+    value = value * 10 + (c - '0');
+  }
+  return value <= most;
+}
+
+// --hotspot X,Y: two pixel positions, checked against the image's size
+// once it is known.
+HotSpot hotSpotOf(const std::string &text) {
+  const size_t comma = text.find(',');
+  int64_t x = 0, y = 0;
+  if (comma == std::string::npos ||
+      !numberOf(text.substr(0, comma), INT32_MAX, x) ||
+      !numberOf(text.substr(comma + 1), INT32_MAX, y))
+    throw UsageError("convert: --hotspot takes X,Y, two pixel positions "
+                     "from 0 (3,1 for instance), not '" +
+                     text + "'");
+  HotSpot hot;
+  hot.given = true;
+  hot.x = static_cast<int32_t>(x);
+  hot.y = static_cast<int32_t>(y);
+  return hot;
+}
+
+// The options of convert and view that make pictures bits: true when `c`
+// was one of them.
+bool bitmapOption(const std::string &command, int c, const OptionReader &reader,
+                  BitmapSettings &bits, bool &invert, bool &thresholdGiven) {
+  if (c == kThreshold && reader.wordIs("threshold", true)) {
+    bits.threshold = thresholdOf(command, optarg);
+    thresholdGiven = true;
+  } else if (c == kDither && reader.wordIs("dither", true)) {
+    bits.method = ditherNamed(command, optarg);
+  } else if (c == kInvert && reader.wordIs("invert")) {
+    invert = true;
+  } else if (c == ':' && reader.wordIs("threshold")) {
+    throw UsageError(command + ": --threshold needs a percentage (0 to 100)");
+  } else if (c == ':' && reader.wordIs("dither")) {
+    throw UsageError(command + ": --dither needs floyd-steinberg, atkinson, "
+                               "ordered or none");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void checkThreshold(const std::string &command, bool thresholdGiven,
+                    const BitmapSettings &bits) {
+  if (thresholdGiven && bits.method != DitherMethod::None)
+    throw UsageError(command + ": --threshold is for --dither none (a dither "
+                               "keeps the picture's own tones)");
+}
+
+Format inputFormatOf(const std::string &command) {
+  const Format from = inputFormatNamed(optarg);
+  if (from == Format::Unknown)
+    throw UsageError(command + ": unknown input format '" + optarg +
+                     "' (use xbm, pbm, pgm, ppm, pam or png)");
+  return from;
 }
 
 } // namespace
@@ -183,6 +261,8 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       {"dither", required_argument, nullptr, kDither},
       {"invert", no_argument, nullptr, kInvert},
       {"compatible", no_argument, nullptr, kCompatible},
+      {"layout", required_argument, nullptr, kLayout},
+      {"hotspot", required_argument, nullptr, kHotSpot},
       {nullptr, 0, nullptr, 0}};
   OptionReader reader("xbm convert", args, kOptions);
   std::vector<std::string> files;
@@ -194,35 +274,33 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       o.forced = formatNamed(optarg);
       if (o.forced == Format::Unknown)
         throw UsageError(std::string("convert: unknown format '") + optarg +
-                         "' (use xbm, pbm or png)");
+                         "' (use xbm, c, pbm or png)");
     } else if (c == kFrom && reader.wordIs("from", true)) {
-      o.from = inputFormatNamed(optarg);
-      if (o.from == Format::Unknown)
-        throw UsageError(std::string("convert: unknown input format '") +
-                         optarg + "' (use xbm, pbm, pgm, ppm, pam or png)");
+      o.from = inputFormatOf("convert");
     } else if (c == kName && reader.wordIs("name", true)) {
       o.name = optarg;
       checkName(o.name);
-    } else if (c == kThreshold && reader.wordIs("threshold", true)) {
-      o.bits.threshold = thresholdOf(optarg);
-      thresholdGiven = true;
-    } else if (c == kDither && reader.wordIs("dither", true)) {
-      o.bits.method = ditherNamed(optarg);
-    } else if (c == kInvert && reader.wordIs("invert")) {
-      o.invert = true;
+    } else if (bitmapOption("convert", c, reader, o.bits, o.invert,
+                            thresholdGiven)) {
     } else if (c == kCompatible && reader.wordIs("compatible")) {
       o.compatible = true;
+    } else if (c == kLayout && reader.wordIs("layout", true)) {
+      if (!layoutNamed(optarg, o.layout))
+        throw UsageError(std::string("convert: unknown layout '") + optarg +
+                         "' (use xbm, msb or pages)");
+      o.layoutGiven = true;
+    } else if (c == kHotSpot && reader.wordIs("hotspot", true)) {
+      o.hotSpot = hotSpotOf(optarg);
+    } else if (c == ':' && reader.wordIs("layout")) {
+      throw UsageError("convert: --layout needs xbm, msb or pages");
+    } else if (c == ':' && reader.wordIs("hotspot")) {
+      throw UsageError("convert: --hotspot needs X,Y");
     } else if (c == ':' && reader.wordIs("format")) {
-      throw UsageError("convert: --format needs xbm, pbm or png");
+      throw UsageError("convert: --format needs xbm, c, pbm or png");
     } else if (c == ':' && reader.wordIs("from")) {
       throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam or png");
     } else if (c == ':' && reader.wordIs("name")) {
       throw UsageError("convert: --name needs a NAME");
-    } else if (c == ':' && reader.wordIs("threshold")) {
-      throw UsageError("convert: --threshold needs a percentage (0 to 100)");
-    } else if (c == ':' && reader.wordIs("dither")) {
-      throw UsageError("convert: --dither needs floyd-steinberg, atkinson, "
-                       "ordered or none");
     } else if (c == kNoProgress && reader.wordIs("no-progress")) {
       o.progress = false;
     } else {
@@ -233,10 +311,57 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     files.push_back(file);
   if (files.size() != 2)
     throw UsageError("convert: needs IN and OUT");
-  if (thresholdGiven && o.bits.method != DitherMethod::None)
-    throw UsageError("convert: --threshold is for --dither none (a dither "
-                     "keeps the picture's own tones)");
+  checkThreshold("convert", thresholdGiven, o.bits);
   o.in = files[0];
   o.out = files[1];
+  return o;
+}
+
+ViewOptions parseView(const std::vector<std::string> &args) {
+  ViewOptions o;
+  if (wantsHelp(args)) {
+    o.help = true;
+    return o;
+  }
+  static const option kOptions[] = {
+      {"help", no_argument, nullptr, kHelp},
+      {"from", required_argument, nullptr, kFrom},
+      {"threshold", required_argument, nullptr, kThreshold},
+      {"dither", required_argument, nullptr, kDither},
+      {"invert", no_argument, nullptr, kInvert},
+      {"ink", no_argument, nullptr, kInk},
+      {"width", required_argument, nullptr, kWidth},
+      {nullptr, 0, nullptr, 0}};
+  OptionReader reader("xbm view", args, kOptions);
+  bool thresholdGiven = false;
+  for (int c; (c = reader.next()) != -1;) {
+    int64_t columns = 0;
+    if (c == kOperand) {
+      o.files.push_back(optarg);
+    } else if (c == kFrom && reader.wordIs("from", true)) {
+      o.from = inputFormatOf("view");
+    } else if (bitmapOption("view", c, reader, o.bits, o.invert,
+                            thresholdGiven)) {
+    } else if (c == kInk && reader.wordIs("ink")) {
+      o.ink = true;
+    } else if (c == kWidth && reader.wordIs("width", true)) {
+      if (!numberOf(optarg, 100000, columns) || columns == 0)
+        throw UsageError(std::string("view: --width takes a number of "
+                                     "columns from 1 to 100000, not '") +
+                         optarg + "'");
+      o.columns = static_cast<int>(columns);
+    } else if (c == ':' && reader.wordIs("width")) {
+      throw UsageError("view: --width needs a number of columns");
+    } else if (c == ':' && reader.wordIs("from")) {
+      throw UsageError("view: --from needs xbm, pbm, pgm, ppm, pam or png");
+    } else {
+      throw UsageError(std::string("view: unknown option ") + reader.word());
+    }
+  }
+  for (const std::string &file : reader.rest())
+    o.files.push_back(file);
+  if (o.files.empty())
+    throw UsageError("view: no FILE given");
+  checkThreshold("view", thresholdGiven, o.bits);
   return o;
 }

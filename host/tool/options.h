@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "host/convert/bitmapper.h"
+#include "host/convert/c_header_sink.h"
 #include "host/convert/formats.h"
+#include "host/convert/layouts.h"
 
 struct InfoOptions {
   bool help = false; // --help or -h: nothing else is read
@@ -26,10 +28,24 @@ struct ConvertOptions {
   BitmapSettings bits;             // --threshold, --dither
   bool invert = false;             // --invert
   bool compatible = false;         // --compatible: XBM spaced for others
+  CLayout layout = CLayout::Xbm;   // --layout: the C header's byte order
+  bool layoutGiven = false;
+  HotSpot hotSpot; // --hotspot X,Y
+};
+
+struct ViewOptions {
+  bool help = false;
+  std::vector<std::string> files;
+  Format from = Format::Unknown; // --from
+  BitmapSettings bits;           // --threshold, --dither
+  bool invert = false;           // --invert
+  bool ink = false;              // --ink: marks for the clear pixels
+  int columns = 0;               // --width; 0: the terminal's
 };
 
 // `args` are the words after the command's name.
 InfoOptions parseInfo(const std::vector<std::string> &args);
 ConvertOptions parseConvert(const std::vector<std::string> &args);
+ViewOptions parseView(const std::vector<std::string> &args);
 
 #endif

@@ -10,6 +10,7 @@
 
 #include "filter/exports.h"
 #include "filter/result_codes.h"
+#include "host/convert/c_header_sink.h"
 #include "host/convert/compatible_spacing.h"
 #include "host/convert/errors.h"
 #include "host/convert/filter_library.h"
@@ -31,6 +32,7 @@ namespace {
 // identifier comes from, as the tool saves it, which has no colon.
 const char kPictureFile[] = "picture:";
 const char kSpacedFile[] = "spaced:";
+const char kHeaderFile[] = "header:";
 
 // The module's one session: the page shows one picture at a time.
 struct Session {
@@ -116,6 +118,16 @@ private:
   const Bitmap1 &bits_;
   int32_t next_ = 0;
 };
+
+// The 1-bit image as the C header the tool writes for OUT.h, in the
+// memory file the page then takes.
+void saveHeader(Session &s, const std::string &name) {
+  KernelOutput out(kHeaderFile, KernelOutput::kNewOrEmptied, name + ".h");
+  CHeaderSink sink(out, name, s.options.layout, s.options.hotSpot);
+  Bitmap1Source source(s.bits);
+  source.pushAll(sink, RowProgress());
+  s.shownFile = kHeaderFile;
+}
 
 void forgetPicture(Session &s) {
   memoryFileRemove(kPictureFile);
@@ -285,15 +297,20 @@ int32_t xbmWebSave(const char *fileName) {
     if (!s.savedName.empty() && s.savedName != name)
       memoryFileRemove(s.savedName);
     s.savedName = name;
-    s.shownFile = name;
-    Bitmap1Source source(s.bits);
-    saveXbm(linkedFilter(), source, name, name + ".xbm", RowProgress());
-    if (s.options.compatible) {
-      KernelInput in(name);
-      KernelOutput out(kSpacedFile, KernelOutput::kNewOrEmptied, name + ".xbm");
-      CompatibleSpacing spaced(out);
-      copyStream(in, spaced);
-      s.shownFile = kSpacedFile;
+    if (s.options.forced == Format::C) {
+      saveHeader(s, name);
+    } else {
+      s.shownFile = name;
+      Bitmap1Source source(s.bits);
+      saveXbm(linkedFilter(), source, name, name + ".xbm", RowProgress());
+      if (s.options.compatible) {
+        KernelInput in(name);
+        KernelOutput out(kSpacedFile, KernelOutput::kNewOrEmptied,
+                         name + ".xbm");
+        CompatibleSpacing spaced(out);
+        copyStream(in, spaced);
+        s.shownFile = kSpacedFile;
+      }
     }
     const int64_t size = memoryFileSize(s.shownFile);
     return size < 0 ? ERR_FILE_OPEN : static_cast<int32_t>(size);

@@ -63,8 +63,9 @@ XBM_WEB_API int32_t xbmWebCheckSize(int32_t width, int32_t height);
 
 // The page's settings, as the xbm tool's convert options, one word a line
 // ("--dither\natkinson\n--name\nicon"): --threshold, --dither, --invert,
-// --name and --compatible. Checked as the tool checks them; until the next
-// call, every conversion and save follows them.
+// --name, --compatible, and --format c with --layout for a C header.
+// Checked as the tool checks them; until the next call, every conversion
+// and save follows them.
 XBM_WEB_API int32_t xbmWebSettings(const char *options);
 
 // Converts RGBA pixels (8 bits a sample, not premultiplied) to the 1-bit
@@ -81,8 +82,9 @@ XBM_WEB_API int32_t xbmWebConvertNetpbm(void);
 
 // Saves the 1-bit image with fltSave under --name, else under the
 // picture's `fileName` made a C identifier, as the tool names it; spaced
-// for other readers with --compatible. The text's size in bytes, or a
-// negative code.
+// for other readers with --compatible; or, with --format c, as the C header
+// `xbm convert --format c` writes in --layout's order. The text's size in
+// bytes, or a negative code.
 XBM_WEB_API int32_t xbmWebSave(const char *fileName);
 // The identifier the saved text uses (before _width, _height and _bits).
 XBM_WEB_API const char *xbmWebIdentifier(void);

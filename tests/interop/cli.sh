@@ -50,13 +50,13 @@ check "the help lists --version" has out.txt "--version"
 # --- info ---------------------------------------------------------------------
 run info "$samples/smiley.xbm"
 check "info: one line for the sample" test "$rc" -eq 0 -a "$(wc -l < out.txt)" -eq 1
-check "info: width, height, depth and size" has out.txt "smiley.xbm: 16 x 16 pixels, 1 bit per pixel, image size 64 bytes"
+check "info: width, height, depth and size" has out.txt "smiley.xbm: 16 x 16 pixels, 1 bit per pixel, image size 64 bytes, XBM array 32 bytes"
 printf '999\nSECTION\n' > drawing.xbm
 printf 'hello world\n' > text.xbm
 run info img.xbm text.xbm missing.xbm drawing.xbm "$samples/arrow.xbm"
 check "info: exit 1 when one file is not XBM" test "$rc" -eq 1
 check "info: the XBM files are still described" test "$(wc -l < out.txt)" -eq 2
-check "info: 37 x 11 rounds rows up to 4 bytes" has out.txt "img.xbm: 37 x 11 pixels, 1 bit per pixel, image size 88 bytes"
+check "info: 37 x 11 rounds rows up to 4 bytes" has out.txt "img.xbm: 37 x 11 pixels, 1 bit per pixel, image size 88 bytes, XBM array 55 bytes"
 check "info: not XBM, in words with the code" has err.txt "text.xbm: ERR_BAD_DATA (-37): not XBM text"
 check "info: a missing file" has err.txt "missing.xbm: ERR_FILE_OPEN (-10): cannot open the file"
 check "info: a drawing file" has err.txt "drawing.xbm: ERR_INVALID_FORMAT (-9)"

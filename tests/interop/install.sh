@@ -78,6 +78,6 @@ echo "version: headers $headers, CMake package $package, project $version"
 [ "$headers" = "$version $version" ] && [ "$package" = "$version" ] ||
   { echo "the versions differ"; exit 1; }
 tool=$("$work/prefix/bin/xbm" info "$samples/arrow.xbm")
-[ "$tool" = "$samples/arrow.xbm: 11 x 15 pixels, 1 bit per pixel, image size 60 bytes" ] ||
+[ "$tool" = "$samples/arrow.xbm: 11 x 15 pixels, 1 bit per pixel, image size 60 bytes, XBM array 30 bytes" ] ||
   { echo "installed tool printed '$tool'"; exit 1; }
 echo "install: headers, package, search paths, consumer and installed tool all as expected"

@@ -16,7 +16,8 @@ MANWIDTH=80 man --warnings -l "$page" >page.txt 2>warnings.txt || fail "man -l e
 [ ! -s warnings.txt ] || { fail "man -l warns:"; cat warnings.txt; }
 grep -q '^NAME' page.txt && grep -q '^SYNOPSIS' page.txt || fail "no NAME or SYNOPSIS section"
 
-"$tool" --help >main.txt && "$tool" info --help >info.txt && "$tool" convert --help >convert.txt ||
+"$tool" --help >main.txt && "$tool" info --help >info.txt && "$tool" convert --help >convert.txt &&
+  "$tool" view --help >view.txt ||
   fail "a help text"
 # Long options, commands and dither methods as each text names them.
 options() { grep -ohE -- '--[a-z][a-z-]*' "$@" | sort -u; }
@@ -26,9 +27,9 @@ methods() { tr -s ' ,()\n' '\n' < "$1" | grep -xE 'floyd-steinberg|fs|atkinson|o
 # The man page: options and commands as rendered, hyphens made plain.
 sed 's/‐/-/g' page.txt >plain.txt
 
-cmp -s <(options main.txt info.txt convert.txt) <(options plain.txt) || {
+cmp -s <(options main.txt info.txt convert.txt view.txt) <(options plain.txt) || {
   fail "options differ (<: help texts, >: manual page)"
-  diff <(options main.txt info.txt convert.txt) <(options plain.txt)
+  diff <(options main.txt info.txt convert.txt view.txt) <(options plain.txt)
 }
 for c in $(commands); do
   grep -qE "^       (xbm )?$c( |$)" plain.txt || fail "command $c is not described"

@@ -3,27 +3,38 @@
  * interoperability tests compare those pixels with ours; the load benchmark
  * times it.
  *
- *   xread_bitmap IN.xbm [OUT.pbm]     (standard output without OUT) */
+ *   xread_bitmap IN.xbm [OUT.pbm]     (standard output without OUT)
+ *   xread_bitmap --hotspot IN.xbm     prints the hot spot: "X Y", -1 -1
+ *                                     for none */
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 int main(int argc, char **argv) {
+  const int hotspot = argc == 3 && strcmp(argv[1], "--hotspot") == 0;
   if (argc != 2 && argc != 3) {
-    fprintf(stderr, "usage: xread_bitmap IN.xbm [OUT.pbm]\n");
+    fprintf(stderr, "usage: xread_bitmap IN.xbm [OUT.pbm]\n"
+                    "       xread_bitmap --hotspot IN.xbm\n");
     return 2;
   }
+  const char *in = argv[hotspot ? 2 : 1];
   unsigned int width = 0, height = 0;
   unsigned char *data = NULL;
   int xhot = 0, yhot = 0;
   const int status =
-      XReadBitmapFileData(argv[1], &width, &height, &data, &xhot, &yhot);
+      XReadBitmapFileData(in, &width, &height, &data, &xhot, &yhot);
   if (status != BitmapSuccess) {
-    fprintf(stderr, "xread_bitmap: %s: XReadBitmapFileData failed (%d)\n",
-            argv[1], status);
+    fprintf(stderr, "xread_bitmap: %s: XReadBitmapFileData failed (%d)\n", in,
+            status);
     return 1;
+  }
+  if (hotspot) {
+    printf("%d %d\n", xhot, yhot);
+    XFree(data);
+    return 0;
   }
   /* XBM holds the leftmost pixel in the least significant bit, PBM in the
    * most significant one. */

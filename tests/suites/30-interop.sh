@@ -11,4 +11,4 @@ cmake -S . -B "build/$name" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DXBM_WERROR=ON \
   { cat "build/$name.configure.log"; exit 1; }
 cmake --build "build/$name" -j "$jobs" --target interop_programs >"build/$name.build.log" 2>&1 ||
   { tail -n 60 "build/$name.build.log"; exit 1; }
-(cd "build/$name" && ctest -L interop --output-on-failure -V -j "$jobs" | grep -E '^[0-9]+: (DIFFER|FAILED|[0-9]+ passed|[a-zA-Z].*(agree|passed|failed|expected))|tests passed|tests failed|Test +#|Passed|Failed' ; exit "${PIPESTATUS[0]}")
+(cd "build/$name" && ctest -L interop --output-on-failure -V -j "$jobs" | grep -E '^[0-9]+: (DIFFER|FAILED|simavr|skipped|[0-9]+ passed|[a-zA-Z].*(agree|passed|failed|expected))|tests passed|tests failed|Test +#|Passed|Failed' ; exit "${PIPESTATUS[0]}")

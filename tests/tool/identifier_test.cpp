@@ -39,7 +39,14 @@ TEST(IdentifierTest, FromFileNames) {
       {"Icon_2.XBM", "Icon_2"},
       // The ends of each range are kept, the bytes just past them are not.
       {"AZaz_09.xbm", "AZaz_09"},
-      {"@[`{/:.xbm", "______"},
+      {"x@[`{/:.xbm", "x______"},
+      // Starts C reserves get a prefix; an underscore and a small letter
+      // is the name's own.
+      {"_Logo.xbm", "image_Logo"},
+      {"__init.xbm", "image__init"},
+      {"\xc3\xa9t\xc3\xa9.xbm", "image__t__"},
+      {"_logo.xbm", "_logo"},
+      {"_.xbm", "_"},
   };
   for (const auto &c : cases)
     EXPECT_EQ(fromFileName(c.name), c.identifier) << c.name;
@@ -74,6 +81,9 @@ TEST(IdentifierTest, Checks) {
       {"x{", IdentifierFault::Character, 1},
       {"x/", IdentifierFault::Character, 1},
       {"x:", IdentifierFault::Character, 1},
+      {"__x", IdentifierFault::Reserved, 0},
+      {"_X", IdentifierFault::Reserved, 0},
+      {"_", IdentifierFault::None, 0},
       {std::string(kMaxIdentifierLength, 'a'), IdentifierFault::None, 0},
       {std::string(kMaxIdentifierLength + 1, 'a'), IdentifierFault::TooLong, 0},
   };
@@ -83,7 +93,8 @@ TEST(IdentifierTest, Checks) {
     EXPECT_EQ(check.at, c.at) << c.text;
   }
   // Every name made of a file name passes.
-  for (const char *name : {"9.xbm", "", "-", "...", "a b"}) {
+  for (const char *name :
+       {"9.xbm", "", "-", "...", "a b", "__a", "_Q", "\xc3\xa9", "-A"}) {
     const std::string id = fromFileName(name);
     EXPECT_EQ(checkIdentifier(id.data(), id.size()).fault,
               IdentifierFault::None)

@@ -93,14 +93,15 @@ async function openFile(file) {
 }
 
 // Sets the page's controls (any of threshold, method, invert, size, width,
-// height, fit, name, spacing) in one go: one new result.
+// height, fit, name, spacing, output) in one go: one new result.
 async function set(settings) {
   const before = await generation();
   await page.evaluate((s) => {
     const el = (id) => document.getElementById(id);
     const fire = (node, type) => node.dispatchEvent(new Event(type, { bubbles: true }));
     const fields = { threshold: 'threshold', method: 'method', size: 'size', width: 'width',
-                     height: 'height', fit: 'fit', name: 'name', spacing: 'spacing' };
+                     height: 'height', fit: 'fit', name: 'name', spacing: 'spacing',
+                     output: 'output' };
     for (const [key, id] of Object.entries(fields))
       if (key in s) {
         el(id).value = String(s[key]);
@@ -376,11 +377,11 @@ describe('sizes, names and spacing', () => {
       assert.equal(await pageText(), toolXbm(file, [], fileName.replace(/png$/, 'xbm')), fileName);
     }
     // A name typed is used as it is, or refused as the tool refuses it.
-    for (const name of ['icon', '_Cursor_2']) {
+    for (const name of ['icon', '_cursor_2']) {
       assert.equal((await set({ name })).state, 'done');
       assert.equal(await pageText(), toolXbm(files.grey, ['--name', name]), name);
     }
-    for (const name of ['my icon', '9lives', 'caf\u00e9']) {
+    for (const name of ['my icon', '9lives', 'caf\u00e9', '_Cursor_2']) {
       const result = await set({ name });
       assert.equal(result.state, 'error');
       const why = /is not a C identifier: (.*)/.exec(toolRefusal(files.grey, ['--name', name]))[1];
@@ -398,6 +399,25 @@ describe('sizes, names and spacing', () => {
     assert.equal(await pageText(),
                  toolXbm(files.rgb, ['--name', 'sphere', '--dither', 'atkinson', '--compatible']));
     await set({ spacing: 'filter', method: 'none', name: '' });
+  });
+
+  test('C headers in each layout, as bin/xbm writes them for OUT.h', async () => {
+    await openFile(files.rgb);
+    for (const layout of ['xbm', 'msb', 'pages']) {
+      await set({ name: 'sphere', method: 'atkinson', output: 'c-' + layout });
+      const text = await pageText();
+      assert.equal(text, toolXbm(files.rgb, ['--name', 'sphere', '--dither', 'atkinson',
+                                             '--layout', layout], 'sphere.h'), layout);
+      assert.match(text, /static const unsigned char sphere_bits\[\] XBM_PROGMEM = \{/);
+    }
+    assert.ok(await page.isDisabled('#spacing'));
+    assert.equal(await page.textContent('#download-xbm'), 'Download .h');
+    const [header] = await Promise.all([page.waitForEvent('download'), page.click('#download-xbm')]);
+    assert.equal(header.suggestedFilename(), 'sphere.h');
+    assert.equal(fs.readFileSync(await header.path(), 'latin1'), await pageText());
+    await set({ output: 'xbm', method: 'none', name: '' });
+    assert.match(await pageText(), /^#define \w+_width /);
+    assert.ok(await page.isEnabled('#spacing'));
   });
 });
 

@@ -4,7 +4,8 @@
 # standard output, failures in words with their codes and exit status 1,
 # usage errors with exit status 2, no partial output, replacing an existing
 # file, inputs told by their content, standard input and XBM on standard
-# output in binary mode, the filter found by ordinal. Wine's settings
+# output in binary mode, the filter found by ordinal; a C header, and the
+# terminal view read back. Wine's settings
 # (WINEPREFIX, WINEDEBUG...) come from the caller.
 # Usage: tool.sh XBM_EXE SAMPLES_DIR
 set -uo pipefail
@@ -173,6 +174,21 @@ check "a DLL without the filter's ordinals: said in words" has err.txt "lacks fl
 XBM_FILTER="$work/none.dll" run info noise.xbm
 check "no filter DLL: exit 1" test "$rc" -eq 1
 check "no filter DLL: named, not found" has err.txt "none.dll: not found"
+
+# --- C headers and the terminal view ---------------------------------------------
+run convert --layout pages noise.pbm noise.h
+check "C header: written" test "$rc" -eq 0 -a -n "$(grep -F 'static const unsigned char noise_bits[] XBM_PROGMEM = {' noise.h)"
+check "C header: no CR" no_cr noise.h
+xbmtopbm smiley.xbm >smiley.pbm
+run view smiley.xbm
+# Without a console the output code page is not UTF-8: ASCII, one
+# character for 1 x 2 pixels; a UTF-8 console gets half blocks.
+cells=ascii
+LC_ALL=C grep -qa $'\xe2' out.bin && cells=half
+check "view: no CR" no_cr out.bin
+check "view: the $cells characters are the picture" \
+  cmp -s <(python3 "${checks%/tool_checks.sh}/interop/view_decode.py" $cells lit 16 16 <out.txt | pnmtoplainpnm) \
+  <(pnmtoplainpnm smiley.pbm)
 
 echo "xbm.exe under Wine: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
