@@ -158,7 +158,8 @@ picture -quality 50 corpus/webp/lossy.webp
 convert -size 6x5 xc:none -fill black -draw 'rectangle 1,1 3,3' -define webp:lossless=true corpus/webp/alpha.webp
 picture -monochrome corpus/bmp/bits1.bmp
 picture -colors 12 -type Palette corpus/bmp/bits4.bmp
-picture -colors 60 -type Palette corpus/bmp/bits8.bmp
+picture -colors 60 -type Palette -compress none corpus/bmp/bits8.bmp
+picture -colors 60 -type Palette corpus/bmp/rle8.bmp
 picture -type TrueColor corpus/bmp/bits24.bmp
 picture -define bmp:format=bmp4 -type TrueColorAlpha corpus/bmp/bits32.bmp
 python3 - corpus/bmp <<'PY'
@@ -172,6 +173,14 @@ masks = struct.pack('<3I', 0xF800, 0x07E0, 0x001F)
 off = 14 + len(info) + len(masks)
 open(f'{d}/top_down565.bmp', 'wb').write(
     b'BM' + struct.pack('<IHHI', off + len(rows), 0, 0, off) + info + masks + rows)
+# RLE4 of 7 x 3 pixels: a run, a literal, a move, the ends of a line and of
+# the bitmap.
+pal = b''.join(bytes([i * 16, 255 - i * 16, i * 8, 0]) for i in range(16))
+rle = bytes([5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 2, 0, 2, 0x77, 0, 0, 0, 1])
+info = struct.pack('<IiiHHIIiiII', 40, 7, 3, 1, 4, 2, len(rle), 0, 0, 16, 0)
+off = 14 + len(info) + len(pal)
+open(f'{d}/rle4.bmp', 'wb').write(
+    b'BM' + struct.pack('<IHHI', off + len(rle), 0, 0, off) + info + pal + rle)
 PY
 picture -colorspace Gray corpus/tiff/grey8.tif
 picture -colorspace Gray -depth 16 corpus/tiff/grey16.tif

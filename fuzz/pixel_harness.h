@@ -68,8 +68,7 @@ Outcome readAll(const char *name, const uint8_t *data, size_t size,
     }
     out.size = s;
     out.orientation = source.orientation();
-    FUZZ_CHECK(out.orientation >= 1 && out.orientation <= 8,
-               out.orientation);
+    FUZZ_CHECK(out.orientation >= 1 && out.orientation <= 8, out.orientation);
     const PixelLayout l = source.layout();
     FUZZ_CHECK(l.maxval >= 1 && l.maxval <= 65535, l.maxval);
     FUZZ_CHECK(l.colours == 1 || l.colours == 3, l.colours);
@@ -92,8 +91,7 @@ Outcome readAll(const char *name, const uint8_t *data, size_t size,
         }
         for (size_t i = 0; i < count; ++i)
           FUZZ_CHECK(row16[i] <= l.maxval, row16[i], l.maxval);
-        out.samples.insert(out.samples.end(), row16.get(),
-                           row16.get() + count);
+        out.samples.insert(out.samples.end(), row16.get(), row16.get() + count);
       }
     }
   } catch (const ToolError &e) {
@@ -113,15 +111,14 @@ Outcome readAll(const char *name, const uint8_t *data, size_t size,
 template <typename Source>
 Outcome checkSource(const char *name, const uint8_t *data, size_t size) {
   const Outcome whole = readAll<Source>(name, data, size, 0, 0xA5);
-  const Outcome pieces =
-      readAll<Source>(name, data, size, 1 + size % 7, 0x5A);
+  const Outcome pieces = readAll<Source>(name, data, size, 1 + size % 7, 0x5A);
   FUZZ_CHECK(whole.code == pieces.code, whole.code, pieces.code);
   FUZZ_CHECK(whole.message == pieces.message);
   FUZZ_CHECK(whole.size.width == pieces.size.width &&
              whole.size.height == pieces.size.height);
   FUZZ_CHECK(whole.orientation == pieces.orientation);
-  FUZZ_CHECK(whole.samples == pieces.samples,
-             int64_t(whole.samples.size()), int64_t(pieces.samples.size()));
+  FUZZ_CHECK(whole.samples == pieces.samples, int64_t(whole.samples.size()),
+             int64_t(pieces.samples.size()));
   fuzz_kernel::reset();
   return whole;
 }

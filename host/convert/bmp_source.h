@@ -1,14 +1,20 @@
-// BMP through stb_image's BMP decoder (built here with BMP alone).
+// BMP, read here: no library of the field reads every BMP that writers make
+// (stb_image, the one Debian ships, reads no run-length compression, which
+// ImageMagick writes by default for 8-bit palettes); the format is a fixed
+// header, a palette or masks, and rows.
 //
-// In: Windows bitmaps of 1, 4, 8, 16, 24 and 32 bits a pixel, bottom-up
-// and top-down, BI_RGB and BI_BITFIELDS (run-length compressed ones are
-// refused); a 32-bit image's alpha when its masks give one and some pixel
-// is not fully transparent (stb_image takes a bitmap of alpha 0 throughout
-// as opaque, as its writers mean it). Bottom-up rows come last-first, so
-// the file and its decoded pixels are held whole, each up to
-// reader_support::kMaxHeldBytes; the header's size is checked before the
-// pixels are taken.
-// Out: 8-bit RGB rows, RGBA with alpha (maxval 255).
+// In: Windows bitmaps of every header (OS/2's 12-byte core header and
+// Windows' 40 to 124 bytes), 1, 4 and 8 bits a pixel through a palette
+// (RLE8 and RLE4 compression too), 16 and 32 bits by masks (BI_BITFIELDS;
+// 5-5-5 and 8-8-8 by default), 24 bits; alpha where a mask gives it.
+// Top-down rows stream; bottom-up ones, and run-length compressed ones, are
+// held whole as the file stores them, up to reader_support::kMaxHeldBytes
+// (the header's claim checked before any is held). A palette index beyond
+// the palette, a file that ends early, and embedded JPEG or PNG are
+// refused. Colours of a mask are scaled to 8 bits as netpbm's bmptopnm
+// scales them (rounded down); pixels a run-length file skips take the
+// palette's first colour.
+// Out: 8-bit RGB rows, RGBA with an alpha mask (maxval 255).
 #ifndef XBM_HOST_CONVERT_BMP_SOURCE_H
 #define XBM_HOST_CONVERT_BMP_SOURCE_H
 
@@ -19,20 +25,19 @@
 
 class BmpSource : public EightBitSource {
 public:
-  // Reads `in`, already open and not yet read (a look at its first bytes
-  // with peek() is fine), to its end, and decodes it.
+  // Reads from `in`, already open and not yet read (a look at its first
+  // bytes with peek() is fine), up to the pixels.
   explicit BmpSource(KernelInput &&in);
   ~BmpSource() override;
   ImageSize size() const override { return size_; }
   PixelLayout layout() const override;
   void readRow8(uint8_t *samples) override;
 
+  struct State;
+
 private:
-  struct Pixels;
-  std::unique_ptr<Pixels> pixels_;
+  std::unique_ptr<State> state_;
   ImageSize size_;
-  int channels_ = 3;
-  int32_t nextRow_ = 0;
 };
 
 #endif

@@ -111,10 +111,9 @@ void GifSource::State::readHeader(ImageSize &size) {
   size.height = image.Height;
   interlaced = image.Interlace;
   if (interlaced)
-    reader_support::checkHeld(in.path(), "interlaced GIF", image.Width,
-                              image.Height,
-                              uint64_t(image.Width) * uint64_t(image.Height),
-                              "palette indices");
+    reader_support::checkHeld(
+        in.path(), "interlaced GIF", image.Width, image.Height,
+        uint64_t(image.Width) * uint64_t(image.Height), "palette indices");
 }
 
 GifSource::GifSource(KernelInput &&in) : state_(new State(std::move(in))) {
@@ -153,8 +152,7 @@ void GifSource::readRow8(uint8_t *samples) {
       static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
         for (int32_t y = kStart[pass]; y < size_.height; y += kStep[pass])
-          s.readLine(&s.indices[width * static_cast<size_t>(y)],
-                     size_.width);
+          s.readLine(&s.indices[width * static_cast<size_t>(y)], size_.width);
     }
     row = &s.indices[width * static_cast<size_t>(s.nextRow)];
   }

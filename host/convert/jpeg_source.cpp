@@ -128,10 +128,9 @@ void skipInput(j_decompress_ptr info, long count) {
   while (count > 0) {
     if (src.bytes_in_buffer == 0)
       fillInput(info);
-    const size_t step =
-        static_cast<size_t>(count) < src.bytes_in_buffer
-            ? static_cast<size_t>(count)
-            : src.bytes_in_buffer;
+    const size_t step = static_cast<size_t>(count) < src.bytes_in_buffer
+                            ? static_cast<size_t>(count)
+                            : src.bytes_in_buffer;
     src.next_input_byte += step;
     src.bytes_in_buffer -= step;
     count -= static_cast<long>(step);

@@ -20,9 +20,10 @@ void checkSize(const std::string &path, const char *kind, int64_t width,
                                                      "pixels");
   if (width > kMaxWidth)
     throw ToolError(path, ERR_INVALID_FORMAT,
-                    sizeWords(kind, width, height) + ": this tool reads "
-                        "images up to " + std::to_string(kMaxWidth) +
-                        " pixels wide");
+                    sizeWords(kind, width, height) +
+                        ": this tool reads "
+                        "images up to " +
+                        std::to_string(kMaxWidth) + " pixels wide");
 }
 
 void checkHeld(const std::string &path, const char *kind, int64_t width,
@@ -64,8 +65,8 @@ std::vector<uint8_t> readWhole(KernelInput &in, const char *kind) {
 } // namespace reader_support
 
 void EightBitSource::readRow16(uint16_t *samples) {
-  const size_t count = static_cast<size_t>(size().width) *
-                       layout().samplesPerPixel;
+  const size_t count =
+      static_cast<size_t>(size().width) * layout().samplesPerPixel;
   narrow_.resize(count);
   readRow8(narrow_.data());
   for (size_t i = 0; i < count; ++i)

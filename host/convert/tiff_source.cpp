@@ -37,7 +37,9 @@ tmsize_t readFile(thandle_t h, void *into, tmsize_t count) {
   return static_cast<tmsize_t>(n);
 }
 
-tmsize_t writeFile(thandle_t, void *, tmsize_t) { return 0; }
+tmsize_t writeFile(thandle_t, void *, tmsize_t) {
+  return 0;
+}
 
 toff_t seekFile(thandle_t h, toff_t offset, int whence) {
   MemoryFile &f = *static_cast<MemoryFile *>(h);
@@ -52,8 +54,12 @@ toff_t seekFile(thandle_t h, toff_t offset, int whence) {
   return f.at;
 }
 
-int closeFile(thandle_t) { return 0; }
-toff_t fileSize(thandle_t h) { return static_cast<MemoryFile *>(h)->size; }
+int closeFile(thandle_t) {
+  return 0;
+}
+toff_t fileSize(thandle_t h) {
+  return static_cast<MemoryFile *>(h)->size;
+}
 int mapFile(thandle_t h, void **base, toff_t *size) {
   MemoryFile &f = *static_cast<MemoryFile *>(h);
   *base = const_cast<uint8_t *>(f.data);
@@ -80,7 +86,7 @@ struct TiffSource::State {
   uint16_t colours = 1;
   bool alpha = false, associated = false;
   bool whiteIsZero = false;
-  bool rgba = false;  // read whole through TIFFReadRGBAImage
+  bool rgba = false; // read whole through TIFFReadRGBAImage
   bool tiled = false;
   uint32_t tileWidth = 0, tileLength = 0;
   uint32_t maxval = 255;
@@ -148,8 +154,7 @@ void TiffSource::State::readFields(ImageSize &size, int &orientation) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &o) && o >= 1 &&
-      o <= 8)
+  if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &o) && o >= 1 && o <= 8)
     orientation = o;
   if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
@@ -159,8 +164,8 @@ void TiffSource::State::readFields(ImageSize &size, int &orientation) {
   const uint16_t *extra = nullptr;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra);
 
-  const bool depthRead = bits == 1 || bits == 2 || bits == 4 || bits == 8 ||
-                         bits == 16;
+  const bool depthRead =
+      bits == 1 || bits == 2 || bits == 4 || bits == 8 || bits == 16;
   switch (photometric) {
   case PHOTOMETRIC_MINISWHITE:
   case PHOTOMETRIC_MINISBLACK:
@@ -209,8 +214,7 @@ void TiffSource::State::readFields(ImageSize &size, int &orientation) {
                       std::string("a TIFF image this tool cannot read: ") +
                           why);
     reader_support::checkHeld(path, "TIFF", width, height,
-                              uint64_t(width) * height * 4,
-                              "decoded pixels");
+                              uint64_t(width) * height * 4, "decoded pixels");
     colours = 3;
     alpha = true;
     associated = true;
@@ -249,8 +253,8 @@ PixelLayout TiffSource::layout() const {
 // The samples of one row as libtiff decodes them (`from`: the image's
 // samples, packed at its depth) made the layout's samples in `row`.
 void TiffSource::State::unpack(const uint8_t *from) {
-  const uint32_t out = (photometric == PHOTOMETRIC_PALETTE ? 3 : colours) +
-                       (alpha ? 1 : 0);
+  const uint32_t out =
+      (photometric == PHOTOMETRIC_PALETTE ? 3 : colours) + (alpha ? 1 : 0);
   row.resize(size_t(width) * out);
   const uint32_t top = (1u << bits) - 1;
   auto sample = [&](size_t i) -> uint32_t {
@@ -266,9 +270,10 @@ void TiffSource::State::unpack(const uint8_t *from) {
     const size_t first = x * samples;
     if (photometric == PHOTOMETRIC_PALETTE) {
       const uint32_t index = sample(first);
-      // The colour map's 16-bit colours to 8, as tifftopnm takes them.
+      // The colour map's 16-bit colours to 8, rounded down, as tifftopnm
+      // takes them.
       for (int c = 0; c < 3; ++c)
-        p[c] = static_cast<uint16_t>(palette[c][index] >> 8);
+        p[c] = static_cast<uint16_t>(uint32_t(palette[c][index]) * 255 / 65535);
       continue;
     }
     for (uint32_t c = 0; c < colours; ++c) {

@@ -4,10 +4,10 @@
 // images of 1, 2, 4, 8 or 16 bits a sample with their samples together
 // (PLANARCONFIG_CONTIG, or one sample a pixel), in strips or tiles, are
 // read a strip or a row of tiles at a time at their own depth, as netpbm's
-// tifftopnm gives them row by row (-byrow), an alpha sample kept (associated alpha divided
-// out). Any other kind libtiff's RGBA interface reads (YCbCr, CMYK, Lab,
-// separate planes, other depths) is read through it whole at 8 bits, up to
-// reader_support::kMaxHeldBytes. TIFF is read by seeking, so the file is
+// tifftopnm gives them row by row (-byrow), an alpha sample kept (associated
+// alpha divided out). Any other kind libtiff's RGBA interface reads (YCbCr,
+// CMYK, Lab, separate planes, other depths) is read through it whole at 8 bits,
+// up to reader_support::kMaxHeldBytes. TIFF is read by seeking, so the file is
 // held whole too, up to that size; libtiff takes no single allocation
 // above kMaxAllocation. orientation() is the file's orientation tag (the
 // same 1 to 8 as EXIF's), the rows as stored.

@@ -36,9 +36,8 @@ struct WebpSource::State {
     if (status == VP8_STATUS_OUT_OF_MEMORY)
       throw ToolError(in.path(), ERR_NO_MEMORY);
     throw ToolError(in.path(), ERR_BAD_DATA,
-                    status == VP8_STATUS_SUSPENDED
-                        ? "the WebP file ends early"
-                        : "WebP data is damaged");
+                    status == VP8_STATUS_SUSPENDED ? "the WebP file ends early"
+                                                   : "WebP data is damaged");
   }
   // Hands the decoder the next block of the file.
   void feed() {
@@ -85,8 +84,8 @@ WebpSource::WebpSource(KernelInput &&in) : state_(new State(std::move(in))) {
                     "an animated WebP image: this tool reads still ones");
   reader_support::checkSize(path, "WebP", f.width, f.height);
   s.alpha = f.has_alpha != 0;
-  const uint64_t bytes = uint64_t(f.width) * uint64_t(f.height) *
-                         (s.alpha ? 4 : 3);
+  const uint64_t bytes =
+      uint64_t(f.width) * uint64_t(f.height) * (s.alpha ? 4 : 3);
   reader_support::checkHeld(path, "WebP", f.width, f.height, bytes,
                             "decoded pixels");
   size_.width = f.width;
@@ -119,8 +118,8 @@ void WebpSource::readRow8(uint8_t *samples) {
   const uint8_t *pixels = nullptr;
   for (;;) {
     int width = 0, height = 0;
-    pixels = WebPIDecGetRGB(s.decoder, &s.decodedRows, &width, &height,
-                            &stride);
+    pixels =
+        WebPIDecGetRGB(s.decoder, &s.decodedRows, &width, &height, &stride);
     if (pixels != nullptr && s.decodedRows > s.nextRow)
       break;
     if (s.done)
