@@ -69,6 +69,14 @@ struct JpegSource::State {
   [[noreturn]] void fail(int32_t code, const std::string &fallback) {
     if (streamError)
       std::rethrow_exception(streamError);
+    // Beyond kMaxMemory libjpeg asks for a backing store.
+    if (errors.msg_code == JERR_NO_BACKING_STORE)
+      throw ToolError(in.path(), ERR_INVALID_FORMAT,
+                      "JPEG of " + std::to_string(info.image_width) + " x " +
+                          std::to_string(info.image_height) +
+                          " pixels: this tool lets libjpeg hold up to " +
+                          std::to_string(kMaxMemory) +
+                          " bytes of it (a progressive image is held whole)");
     const bool memory = errors.msg_code == JERR_OUT_OF_MEMORY;
     throw ToolError(in.path(), memory ? ERR_NO_MEMORY : code,
                     message.empty() ? fallback : "JPEG: " + message);

@@ -7,9 +7,9 @@
 #include <vector>
 
 #define COBJMACROS
-#include <windows.h>
 #include <propidl.h>
 #include <wincodec.h>
+#include <windows.h>
 
 #include "filter/result_codes.h"
 #include "host/tool/errors.h"
@@ -106,12 +106,12 @@ int WicSource::State::readOrientation() {
   Com<IWICMetadataQueryReader> query;
   if (FAILED(frame->GetMetadataQueryReader(query.out())))
     return 1;
-  for (const wchar_t *name : {L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}"}) {
+  for (const wchar_t *name :
+       {L"/app1/ifd/{ushort=274}", L"/ifd/{ushort=274}"}) {
     PROPVARIANT value;
     PropVariantInit(&value);
     int o = 0;
-    if (SUCCEEDED(query->GetMetadataByName(name, &value)) &&
-        value.vt == VT_UI2)
+    if (SUCCEEDED(query->GetMetadataByName(name, &value)) && value.vt == VT_UI2)
       o = value.uiVal;
     PropVariantClear(&value);
     if (o >= 1 && o <= 8)
@@ -136,8 +136,8 @@ WicSource::WicSource(KernelInput &&in, const char *kind) : state_(new State) {
   s.path = in.path();
   s.file = reader_support::readWhole(in, kind);
   HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr,
-                        CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
-                        reinterpret_cast<void **>(s.factory.out()));
+                                CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                reinterpret_cast<void **>(s.factory.out()));
   if (FAILED(hr))
     s.fail(ERR_INVALID_FORMAT,
            std::string("a ") + kind +
@@ -150,9 +150,8 @@ WicSource::WicSource(KernelInput &&in, const char *kind) : state_(new State) {
                                         static_cast<DWORD>(s.file.size()));
   if (FAILED(hr))
     s.fail(ERR_NO_MEMORY, "no memory to read the file", hr);
-  hr = s.factory->CreateDecoderFromStream(s.stream.get(), nullptr,
-                                          WICDecodeMetadataCacheOnDemand,
-                                          s.decoder.out());
+  hr = s.factory->CreateDecoderFromStream(
+      s.stream.get(), nullptr, WICDecodeMetadataCacheOnDemand, s.decoder.out());
   if (hr == WINCODEC_ERR_COMPONENTNOTFOUND)
     s.fail(ERR_INVALID_FORMAT,
            std::string("a ") + kind +
@@ -169,8 +168,7 @@ WicSource::WicSource(KernelInput &&in, const char *kind) : state_(new State) {
   UINT width = 0, height = 0;
   hr = s.frame->GetSize(&width, &height);
   if (FAILED(hr))
-    s.fail(ERR_BAD_DATA, std::string("a ") + kind + " file without a size",
-           hr);
+    s.fail(ERR_BAD_DATA, std::string("a ") + kind + " file without a size", hr);
   reader_support::checkSize(s.path, kind, width, height);
   WICPixelFormatGUID format;
   hr = s.frame->GetPixelFormat(&format);
@@ -190,8 +188,9 @@ WicSource::WicSource(KernelInput &&in, const char *kind) : state_(new State) {
                                    WICBitmapPaletteTypeCustom);
     if (FAILED(hr))
       s.fail(ERR_INVALID_FORMAT,
-             std::string("a ") + kind + " image of a kind this tool cannot "
-                                        "read",
+             std::string("a ") + kind +
+                 " image of a kind this tool cannot "
+                 "read",
              hr);
     s.source = s.converter.get();
   }
