@@ -25,8 +25,8 @@
 #include "filter/result_codes.h"
 #include "fuzz/fuzz_kernel.h"
 #include "host/convert/pixel_source.h"
-#include "host/tool/errors.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/errors.h"
+#include "host/convert/kernel_stream.h"
 
 namespace pixel_harness {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <gif_lib.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 struct GifSource::State {
   explicit State(KernelInput &&input) : in(std::move(input)) {}

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "host/convert/reader_support.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 class GifSource : public EightBitSource {
 public:

@@ -12,7 +12,7 @@
 #include <jpeglib.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 // libjpeg reports errors through error_exit, which must not return: ours
 // jumps back to the setjmp of guarded(), around every call into libjpeg;

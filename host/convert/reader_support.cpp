@@ -1,7 +1,7 @@
 #include "host/convert/reader_support.h"
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 namespace reader_support {
 

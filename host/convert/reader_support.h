@@ -12,7 +12,7 @@
 
 #include "host/convert/image.h"
 #include "host/convert/pixel_source.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 namespace reader_support {
 

@@ -10,7 +10,7 @@
 #include <tiffio.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 namespace {
 

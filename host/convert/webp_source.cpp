@@ -8,7 +8,7 @@
 #include <webp/decode.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 namespace {
 // The input is read and handed to the decoder in blocks of this size.

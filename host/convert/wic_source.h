@@ -20,7 +20,7 @@
 
 #include "host/convert/pixel_source.h"
 #include "host/convert/reader_support.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 class WicSource : public PixelSource {
 public:

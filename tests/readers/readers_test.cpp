@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 #include "tests/readers/picture_files.h"
 
 namespace {
