@@ -24,9 +24,9 @@
 
 #include "filter/result_codes.h"
 #include "fuzz/fuzz_kernel.h"
-#include "host/convert/pixel_source.h"
 #include "host/convert/errors.h"
 #include "host/convert/kernel_stream.h"
+#include "host/convert/pixel_source.h"
 
 namespace pixel_harness {
 

@@ -20,8 +20,8 @@
 
 #include <memory>
 
-#include "host/convert/reader_support.h"
 #include "host/convert/kernel_stream.h"
+#include "host/convert/reader_support.h"
 
 class BmpSource : public EightBitSource {
 public:

@@ -73,6 +73,9 @@ const char *missingLibrary(Format format) {
 
 } // namespace
 
+static_assert(kPictureSignatureBytes >= 18,
+              "a BMP's header size, bytes 14 to 17, is looked at");
+
 Format pictureFormatOfContent(const unsigned char *head, size_t n) {
   if (startsWith(head, n, "\xFF\xD8\xFF", 3))
     return Format::Jpeg;
@@ -101,8 +104,8 @@ const char *unreadPictureOfContent(const unsigned char *head, size_t n) {
       startsWith(head, n, "\0\0\0\x0CJXL \r\n\x87\n", 12))
     return "JPEG XL";
   if (startsWith(head, n, "ftyp", 4, 4)) {
-    for (const char *brand : {"heic", "heix", "hevc", "heim", "heis", "mif1",
-                              "msf1"})
+    for (const char *brand :
+         {"heic", "heix", "hevc", "heim", "heis", "mif1", "msf1"})
       if (startsWith(head, n, brand, 4, 8))
         return "HEIF";
     if (startsWith(head, n, "avif", 4, 8) || startsWith(head, n, "avis", 4, 8))
@@ -146,13 +149,13 @@ std::unique_ptr<PixelSource> openPicture(Format format, KernelInput &&in) {
   const char *kind = pictureKindName(format);
   if (kind == nullptr || !picturesRead(format)) {
     const char *library = missingLibrary(format);
-    throw ToolError(in.path(), ERR_INVALID_FORMAT,
-                    std::string("a ") + (kind != nullptr ? kind : "picture") +
-                        " image, which this build of xbm cannot read" +
-                        (library != nullptr
-                             ? std::string(" (it was built without ") +
-                                   library + ")"
-                             : std::string()));
+    throw ToolError(
+        in.path(), ERR_INVALID_FORMAT,
+        std::string("a ") + (kind != nullptr ? kind : "picture") +
+            " image, which this build of xbm cannot read" +
+            (library != nullptr
+                 ? std::string(" (it was built without ") + library + ")"
+                 : std::string()));
   }
 #ifdef _WIN32
   return std::unique_ptr<PixelSource>(new WicSource(std::move(in), kind));
@@ -181,6 +184,7 @@ std::unique_ptr<PixelSource> openPicture(Format format, KernelInput &&in) {
   default:
     break;
   }
-  throw ToolError(in.path(), ERR_INVALID_FORMAT, "not a picture this tool reads");
+  throw ToolError(in.path(), ERR_INVALID_FORMAT,
+                  "not a picture this tool reads");
 #endif
 }

@@ -16,7 +16,7 @@
 
 // The first bytes a signature takes (a BMP's header size, WebP's RIFF form
 // type, HEIF's brand).
-constexpr size_t kPictureSignatureBytes = 16;
+constexpr size_t kPictureSignatureBytes = 18;
 
 // Jpeg, Gif, Webp, Bmp or Tiff when `head` (the first `n` bytes of a file)
 // begins with that format's signature; Unknown otherwise.

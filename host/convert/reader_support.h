@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "host/convert/image.h"
-#include "host/convert/pixel_source.h"
 #include "host/convert/kernel_stream.h"
+#include "host/convert/pixel_source.h"
 
 namespace reader_support {
 

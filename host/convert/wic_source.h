@@ -18,9 +18,9 @@
 
 #include <memory>
 
+#include "host/convert/kernel_stream.h"
 #include "host/convert/pixel_source.h"
 #include "host/convert/reader_support.h"
-#include "host/convert/kernel_stream.h"
 
 class WicSource : public PixelSource {
 public:

@@ -142,11 +142,10 @@ inline Bytes tiff(uint32_t width, uint32_t height, int bits, int samples,
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
-  const uint16_t photometric =
-      !colourMap.empty() ? PHOTOMETRIC_PALETTE
-      : samples == 3     ? PHOTOMETRIC_RGB
-      : whiteIsZero      ? PHOTOMETRIC_MINISWHITE
-                         : PHOTOMETRIC_MINISBLACK;
+  const uint16_t photometric = !colourMap.empty() ? PHOTOMETRIC_PALETTE
+                               : samples == 3     ? PHOTOMETRIC_RGB
+                               : whiteIsZero      ? PHOTOMETRIC_MINISWHITE
+                                                  : PHOTOMETRIC_MINISBLACK;
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
   if (!colourMap.empty()) {
     const size_t n = colourMap.size() / 3;
@@ -218,9 +217,9 @@ inline void le(Bytes &b, uint32_t v, int bytes) {
 // A BMP: file header, a 40-byte (or longer) header, then `extra` (masks,
 // palette) and `pixels`.
 inline Bytes bmpFile(int32_t width, int32_t height, uint16_t bits,
-                     uint32_t compression, uint32_t colours,
-                     const Bytes &extra, const Bytes &pixels,
-                     uint32_t infoSize = 40, const Bytes &inHeader = {}) {
+                     uint32_t compression, uint32_t colours, const Bytes &extra,
+                     const Bytes &pixels, uint32_t infoSize = 40,
+                     const Bytes &inHeader = {}) {
   Bytes b = {'B', 'M'};
   const uint32_t at = 14 + infoSize + uint32_t(extra.size());
   le(b, at + uint32_t(pixels.size()), 4);
@@ -294,19 +293,20 @@ inline std::vector<BmpCase> bmpCases() {
     return s;
   };
   // 1 bit, 3 x 2, bottom-up: rows stored last first, padded to 4 bytes.
-  cases.push_back({"bits1.bmp",
-                   bmpFile(3, 2, 1, 0, 2, palette({K, W}),
-                           {0x40, 0, 0, 0, 0xA0, 0, 0, 0}),
-                   3, 2, false, rgb({W, K, W, K, W, K})});
+  cases.push_back(
+      {"bits1.bmp",
+       bmpFile(3, 2, 1, 0, 2, palette({K, W}), {0x40, 0, 0, 0, 0xA0, 0, 0, 0}),
+       3, 2, false, rgb({W, K, W, K, W, K})});
   // 4 bits, 3 x 1, a palette of 3.
-  cases.push_back({"bits4.bmp",
-                   bmpFile(3, 1, 4, 0, 3, palette({R, G, B}), {0x21, 0x00, 0, 0}),
-                   3, 1, false, rgb({B, G, R})});
+  cases.push_back(
+      {"bits4.bmp",
+       bmpFile(3, 1, 4, 0, 3, palette({R, G, B}), {0x21, 0x00, 0, 0}), 3, 1,
+       false, rgb({B, G, R})});
   // 8 bits, 2 x 2, top-down.
-  cases.push_back({"bits8_top_down.bmp",
-                   bmpFile(2, -2, 8, 0, 3, palette({R, G, B}),
-                           {0, 1, 0, 0, 2, 2, 0, 0}),
-                   2, 2, false, rgb({R, G, B, B})});
+  cases.push_back(
+      {"bits8_top_down.bmp",
+       bmpFile(2, -2, 8, 0, 3, palette({R, G, B}), {0, 1, 0, 0, 2, 2, 0, 0}), 2,
+       2, false, rgb({R, G, B, B})});
   // 24 bits, bottom-up and top-down.
   for (bool topDown : {false, true}) {
     std::vector<uint16_t> s;
@@ -324,17 +324,15 @@ inline std::vector<BmpCase> bmpCases() {
     le(px, 0x7C00, 2); // red 31
     le(px, 0x0021, 2); // green 1, blue 1
     cases.push_back({"bits16_555.bmp", bmpFile(2, 1, 16, 0, 0, {}, px), 2, 1,
-                     false,
-                     std::vector<uint16_t>{255, 0, 0, 0, 8, 8}});
+                     false, std::vector<uint16_t>{255, 0, 0, 0, 8, 8}});
     Bytes masks, px565;
     le(masks, 0xF800, 4);
     le(masks, 0x07E0, 4);
     le(masks, 0x001F, 4);
     le(px565, 0x0020 | 0x0800 | 0x0003, 2); // green 1, red 1, blue 3
     le(px565, 0, 2);
-    cases.push_back({"bits16_565.bmp", bmpFile(2, 1, 16, 3, 0, masks, px565),
-                     2, 1, false,
-                     std::vector<uint16_t>{8, 4, 24, 0, 0, 0}});
+    cases.push_back({"bits16_565.bmp", bmpFile(2, 1, 16, 3, 0, masks, px565), 2,
+                     1, false, std::vector<uint16_t>{8, 4, 24, 0, 0, 0}});
   }
   // 32 bits with an alpha mask in a 108-byte header.
   {
@@ -344,18 +342,18 @@ inline std::vector<BmpCase> bmpCases() {
     Bytes px;
     le(px, 0x80102030, 4);
     cases.push_back({"bits32_alpha.bmp",
-                     bmpFile(1, 1, 32, 3, 0, {}, px, 108, inHeader),
-                     1, 1, true, std::vector<uint16_t>{0x10, 0x20, 0x30, 0x80}});
+                     bmpFile(1, 1, 32, 3, 0, {}, px, 108, inHeader), 1, 1, true,
+                     std::vector<uint16_t>{0x10, 0x20, 0x30, 0x80}});
   }
   // RLE8, 4 x 3: a run, a move, a literal, the end of the bitmap early;
   // skipped pixels take colour 0.
   cases.push_back(
       {"rle8.bmp",
        bmpFile(4, 3, 8, 1, 3, palette({K, R, G}),
-               {3, 1, 0, 0,          // bottom row: R R R, then its end
-                0, 2, 1, 0,          // move one right
-                0, 3, 2, 1, 2, 0,    // literal G R G (padded to a word)
-                0, 1}),              // the end
+               {3, 1, 0, 0,       // bottom row: R R R, then its end
+                0, 2, 1, 0,       // move one right
+                0, 3, 2, 1, 2, 0, // literal G R G (padded to a word)
+                0, 1}),           // the end
        4, 3, false, rgb({K, K, K, K, K, G, R, G, R, R, R, K})});
   // RLE4, 6 x 1: a run of alternating indices, a literal of three.
   cases.push_back({"rle4.bmp",

@@ -108,10 +108,10 @@ TEST(ExifOrientation, TheTagOrOne) {
       {exif(true, 0x0112, 3, 1, 6), 6},
       {exif(false, 0x0112, 3, 1, 8), 8},
       {exif(true, 0x0112, 3, 1, 1), 1},
-      {exif(true, 0x0112, 3, 1, 9), 1},    // out of range
-      {exif(true, 0x0112, 3, 1, 0), 1},    // out of range
-      {exif(true, 0x0112, 4, 1, 6), 1},    // a LONG, not a SHORT
-      {exif(true, 0x0110, 3, 1, 6), 1},    // another tag
+      {exif(true, 0x0112, 3, 1, 9), 1},               // out of range
+      {exif(true, 0x0112, 3, 1, 0), 1},               // out of range
+      {exif(true, 0x0112, 4, 1, 6), 1},               // a LONG, not a SHORT
+      {exif(true, 0x0110, 3, 1, 6), 1},               // another tag
       {Bytes{'E', 'x', 'i', 'f', 0, 0, 'I', 'I'}, 1}, // cut short
   };
   for (const auto &c : cases)
@@ -131,10 +131,10 @@ TEST(ExifOrientation, TheTagOrOne) {
 
 TEST(JpegSource, OrientationFromTheFirstExifSegment) {
   const Bytes xmp = {'h', 't', 't', 'p', ':', '/', '/', 0};
-  const std::string path = writeFile(
-      "o6.jpg", pictures::jpeg(40, 24, 3, false,
-                               {xmp, exif(false, 0x0112, 3, 1, 6),
-                                exif(true, 0x0112, 3, 1, 3)}));
+  const std::string path =
+      writeFile("o6.jpg", pictures::jpeg(40, 24, 3, false,
+                                         {xmp, exif(false, 0x0112, 3, 1, 6),
+                                          exif(true, 0x0112, 3, 1, 3)}));
   JpegSource s{KernelInput(path)};
   EXPECT_EQ(s.orientation(), 6);
   EXPECT_EQ(s.size().width, 40); // as stored
@@ -151,15 +151,12 @@ TEST(JpegSource, ReducesToTheSmallestScaleAtLeastTheSizeAsked) {
     bool reduced;
     ImageSize size;
   } cases[] = {
-      {{1, 1}, true, {13, 8}},     // 1/8, sizes rounded up
-      {{13, 8}, true, {13, 8}},
-      {{14, 8}, true, {25, 15}},   // 2/8
-      {{13, 9}, true, {25, 15}},
-      {{26, 1}, true, {38, 23}},   // 3/8
-      {{88, 53}, true, {88, 53}},  // 7/8
+      {{1, 1}, true, {13, 8}}, // 1/8, sizes rounded up
+      {{13, 8}, true, {13, 8}},      {{14, 8}, true, {25, 15}}, // 2/8
+      {{13, 9}, true, {25, 15}},     {{26, 1}, true, {38, 23}}, // 3/8
+      {{88, 53}, true, {88, 53}},                               // 7/8
       {{89, 1}, false, {100, 60}}, // only the whole image is as wide
-      {{100, 60}, false, {100, 60}},
-      {{101, 1}, false, {100, 60}},
+      {{100, 60}, false, {100, 60}}, {{101, 1}, false, {100, 60}},
   };
   for (const auto &c : cases) {
     JpegSource s{KernelInput(path)};
@@ -210,9 +207,10 @@ TEST(JpegSource, RefusesDamageAndClaimsBeyondItsLimits) {
 TEST(PictureReaders, HeaderClaimsBeyondTheLimitsAreRefusedFirst) {
   // An interlaced GIF image of 65535 x 65535 (4 GiB of indices), its data
   // never written.
-  Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
-               0, 0, 0, 255, 255, 255, // the global table, 2 colours
-               ',', 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0x40, 2};
+  Bytes gif = {
+      'G', 'I', 'F', '8', '9', 'a',  1,    0,    1,    0,    0x80,
+      0,   0,   0,   0,   0,   255,  255,  255, // the global table, 2 colours
+      ',', 0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0x40, 2};
   const std::string gifPath = writeFile("huge.gif", gif);
   Failure f = failureOf([&] {
     return std::unique_ptr<PixelSource>(new GifSource(KernelInput(gifPath)));
@@ -266,8 +264,8 @@ TEST(PictureReaders, FilesCutShortAreDamaged) {
   };
   for (const auto &c : cases) {
     const Bytes cut(c.whole.begin(), c.whole.end() - c.whole.size() / 3);
-    const std::string wholePath = writeFile(std::string("ok_") + c.name,
-                                            c.whole);
+    const std::string wholePath =
+        writeFile(std::string("ok_") + c.name, c.whole);
     const std::string cutPath = writeFile(c.name, cut);
     EXPECT_EQ(failureOf([&] {
                 return std::unique_ptr<PixelSource>(c.open(wholePath));
@@ -338,7 +336,8 @@ TEST(TiffSource, DepthsSensesPalettesTilesAndOrientation) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
         for (uint32_t k = 0; k < out; ++k) {
-          const uint32_t v = pictures::tiffSample(x, y, c.palette ? 0 : k) & top;
+          const uint32_t v =
+              pictures::tiffSample(x, y, c.palette ? 0 : k) & top;
           uint32_t want = c.whiteIsZero ? top - v : v;
           if (c.palette)
             want = uint32_t(colourMap[k * (top + 1) + v]) * 255 / 65535;
