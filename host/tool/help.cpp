@@ -8,6 +8,13 @@
 #define XBM_PNG_HELP                                                           \
   R"(  .png  PNG, any depth and colour type in, 1-bit greyscale out)"          \
   "\n"
+#elif defined(_WIN32)
+// Windows reads PNG through its own codecs; writing it needs libpng.
+#define XBM_PNG_HELP                                                           \
+  R"(  .png  PNG in through Windows' codecs; PNG out: not supported by this)"  \
+  "\n"                                                                         \
+  R"(        build (no libpng))"                                               \
+  "\n"
 #else
 #define XBM_PNG_HELP                                                           \
   R"(  .png  PNG: not supported by this build (no libpng))"                    \
