@@ -57,9 +57,9 @@ struct BmpSource::State {
   uint32_t paletteSize = 0;
   Channel channels[4]; // red, green, blue, alpha
   bool alpha = false;
-  size_t stride = 0;            // bytes of a stored row
-  std::vector<uint8_t> stored;  // one row, or every row held
-  std::vector<uint8_t> indices; // run-length: every pixel's index
+  size_t stride = 0;           // bytes of a stored row
+  std::vector<uint8_t> stored; // one row, or every row held
+  HeldImage<uint8_t> indices;  // run-length: every index
   bool held = false;
   int32_t nextRow = 0;
 
@@ -198,7 +198,8 @@ void BmpSource::State::holdRows() {
 }
 
 void BmpSource::State::decodeRunLength() {
-  indices.assign(size_t(width) * size_t(height), 0);
+  if (!indices.take(size_t(width) * size_t(height)))
+    fail(ERR_NO_MEMORY, "no memory to hold the compressed image");
   const bool four = compression == kRle4;
   int64_t x = 0, y = 0; // y counts from the bottom row up
   auto put = [&](uint32_t index) {

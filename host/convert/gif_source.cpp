@@ -27,7 +27,8 @@ struct GifSource::State {
   uint8_t palette[256 * 3] = {};
   int paletteSize = 0;
   bool interlaced = false;
-  std::vector<uint8_t> indices; // one row, or an interlaced image whole
+  std::vector<uint8_t> indices; // one row
+  HeldImage<uint8_t> whole;     // an interlaced image
   int32_t nextRow = 0;
 
   [[noreturn]] void fail(int32_t code, const std::string &what, int error) {
@@ -145,16 +146,18 @@ void GifSource::readRow8(uint8_t *samples) {
     s.readLine(s.indices.data(), size_.width);
     row = s.indices.data();
   } else {
-    if (s.indices.empty()) {
+    if (s.whole.empty()) {
       // The passes: every 8th row from 0, every 8th from 4, every 4th from
       // 2, every 2nd from 1.
-      s.indices.resize(width * static_cast<size_t>(size_.height));
+      if (!s.whole.take(width * static_cast<size_t>(size_.height)))
+        throw ToolError(s.in.path(), ERR_NO_MEMORY,
+                        "no memory to hold the interlaced image");
       static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
       for (int pass = 0; pass < 4; ++pass)
         for (int32_t y = kStart[pass]; y < size_.height; y += kStep[pass])
-          s.readLine(&s.indices[width * static_cast<size_t>(y)], size_.width);
+          s.readLine(&s.whole[width * static_cast<size_t>(y)], size_.width);
     }
-    row = &s.indices[width * static_cast<size_t>(s.nextRow)];
+    row = &s.whole[width * static_cast<size_t>(s.nextRow)];
   }
   const size_t spp = s.transparent >= 0 ? 4 : 3;
   for (size_t x = 0; x < width; ++x) {

@@ -6,6 +6,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +38,29 @@ void checkHeld(const std::string &path, const char *kind, int64_t width,
 std::vector<uint8_t> readWhole(KernelInput &in, const char *kind);
 
 } // namespace reader_support
+
+// Zeroed memory for an image held whole, from calloc: its pages stay the
+// system's until they are written, so a file that ends early costs what it
+// held, not what its header claimed.
+template <typename T> class HeldImage {
+public:
+  HeldImage() = default;
+  ~HeldImage() { free(data_); }
+  HeldImage(const HeldImage &) = delete;
+  HeldImage &operator=(const HeldImage &) = delete;
+  // `count` elements; false when there is no memory for them.
+  bool take(size_t count) {
+    free(data_);
+    data_ = static_cast<T *>(calloc(count > 0 ? count : 1, sizeof(T)));
+    return data_ != nullptr;
+  }
+  bool empty() const { return data_ == nullptr; }
+  T *data() const { return data_; }
+  T &operator[](size_t i) const { return data_[i]; }
+
+private:
+  T *data_ = nullptr;
+};
 
 // A source of 8-bit samples (a maxval of at most 255): readRow16 hands out
 // the same samples widened, for a stage that works in 16 bits.

@@ -93,7 +93,7 @@ struct TiffSource::State {
   const uint16_t *palette[3] = {};
   std::vector<uint8_t> raw;     // a strip's row, or a row of tiles
   std::vector<uint8_t> tileRow; // a tiled image's row, put together
-  std::vector<uint32_t> image;  // RGBA: every pixel
+  HeldImage<uint32_t> image;    // RGBA: every pixel
   std::vector<uint16_t> row;    // the row made samples
   uint32_t nextRow = 0;
 
@@ -297,7 +297,8 @@ void TiffSource::State::readRow() {
   const uint32_t y = nextRow++;
   if (rgba) {
     if (image.empty()) {
-      image.resize(size_t(width) * height);
+      if (!image.take(size_t(width) * height))
+        fail(ERR_NO_MEMORY, "no memory to hold the image");
       if (!TIFFReadRGBAImageOriented(tiff, width, height, image.data(),
                                      ORIENTATION_TOPLEFT, 1))
         fail(ERR_BAD_DATA, "TIFF data is damaged");
