@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
+#include "host/convert/picture_readers.h"
 #include "tests/readers/picture_files.h"
 
 namespace {
@@ -73,6 +75,60 @@ void put16(Bytes &b, size_t at, uint32_t v) {
 void put32(Bytes &b, size_t at, uint32_t v) {
   put16(b, at, v & 0xFFFF);
   put16(b, at + 2, v >> 16);
+}
+
+// --- Signatures ------------------------------------------------------------
+
+TEST(PictureSignatures, TellTheFormatOrNameTheKind) {
+  const struct {
+    Bytes head;
+    Format format;
+    const char *unread;
+  } cases[] = {
+      {{0xFF, 0xD8, 0xFF, 0xE0}, Format::Jpeg, nullptr},
+      {{0xFF, 0xD8, 0x00}, Format::Unknown, nullptr},
+      {{'G', 'I', 'F', '8', '7', 'a', 1}, Format::Gif, nullptr},
+      {{'G', 'I', 'F', '8', '9', 'a'}, Format::Gif, nullptr},
+      {{'G', 'I', 'F', '8', '8', 'a'}, Format::Unknown, nullptr},
+      {{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'E', 'B', 'P'},
+       Format::Webp,
+       nullptr},
+      {{'R', 'I', 'F', 'F', 9, 0, 0, 0, 'W', 'A', 'V', 'E'},
+       Format::Unknown,
+       nullptr},
+      {pictures::bmpHeader(1, 1, 24, 0, 0), Format::Bmp, nullptr},
+      // "BM" and no header size BMP has: text, perhaps XBM's.
+      {{'B', 'M', ' ', 'i', 's', ' ', 'a', ' ', 'w', 'o', 'r', 'd', ' ', 'o',
+        'f', ' ', 't', 'e'},
+       Format::Unknown,
+       nullptr},
+      {{'I', 'I', '*', 0}, Format::Tiff, nullptr},
+      {{'M', 'M', 0, '*'}, Format::Tiff, nullptr},
+      {{'I', 'I', '+', 0}, Format::Tiff, nullptr}, // BigTIFF
+      {{0xFF, 0x4F, 0xFF, 0x51}, Format::Unknown, "JPEG 2000"},
+      {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'h', 'e', 'i', 'c'},
+       Format::Unknown,
+       "HEIF"},
+      {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f'},
+       Format::Unknown,
+       "AVIF"},
+      {{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm'},
+       Format::Unknown,
+       nullptr}, // an MP4 film
+      {{'8', 'B', 'P', 'S'}, Format::Unknown, "Photoshop"},
+      {{'#', 'd', 'e', 'f', 'i', 'n', 'e'}, Format::Unknown, nullptr},
+  };
+  for (const auto &c : cases) {
+    const Bytes head(c.head.begin(),
+                     c.head.begin() +
+                         std::min(c.head.size(), kPictureSignatureBytes));
+    EXPECT_EQ(pictureFormatOfContent(head.data(), head.size()), c.format)
+        << head.size();
+    const char *unread = unreadPictureOfContent(head.data(), head.size());
+    EXPECT_STREQ(unread, c.unread);
+    // Cut short, a signature is not there.
+    EXPECT_EQ(pictureFormatOfContent(head.data(), 1), Format::Unknown);
+  }
 }
 
 // --- EXIF ------------------------------------------------------------------
