@@ -55,11 +55,11 @@ from --format:
     R"(IN '-' reads standard input; OUT '-' writes standard output (PBM unless
 --format says otherwise).
 
-Grey and colour pixels (every format but XBM and PBM) become black or white by their
-luminance, 0.299 R + 0.587 G + 0.114 B, composited over white by their
-alpha (transparent is white): black below half of full scale, or as
---threshold or --dither say. 1-bit images (XBM, PBM) keep their pixels;
-only --invert changes them.
+Grey and colour pixels (every format but XBM and PBM) become black or
+white by their luminance, 0.299 R + 0.587 G + 0.114 B, composited over
+white by their alpha (transparent is white): black below half of full
+scale, or as --threshold or --dither say. 1-bit images (XBM, PBM) keep
+their pixels; only --invert changes them.
   --threshold P    black below P percent of full scale (0 to 100, up to two
                    decimals; default 50); pure black and white stay so
   --dither METHOD  dots whose light matches the grey, the error spread in
