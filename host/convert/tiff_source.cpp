@@ -96,6 +96,7 @@ struct TiffSource::State {
   HeldImage<uint32_t> image;    // RGBA: every pixel
   std::vector<uint16_t> row;    // the row made samples
   uint32_t nextRow = 0;
+  uint16_t stored = ORIENTATION_TOPLEFT; // the orientation tag
 
   [[noreturn]] void fail(int32_t code, const std::string &what) {
     throw ToolError(path, code,
@@ -155,7 +156,7 @@ void TiffSource::State::readFields(ImageSize &size, int &orientation) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
   if (TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &o) && o >= 1 && o <= 8)
-    orientation = o;
+    orientation = stored = o;
   if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
     photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
   uint16_t sampleFormat = SAMPLEFORMAT_UINT;
@@ -299,8 +300,10 @@ void TiffSource::State::readRow() {
     if (image.empty()) {
       if (!image.take(size_t(width) * height))
         fail(ERR_NO_MEMORY, "no memory to hold the image");
-      if (!TIFFReadRGBAImageOriented(tiff, width, height, image.data(),
-                                     ORIENTATION_TOPLEFT, 1))
+      // Asked for in the file's own orientation, the rows stay as stored
+      // (orientation() tells it; the stage that orients turns them).
+      if (!TIFFReadRGBAImageOriented(tiff, width, height, image.data(), stored,
+                                     1))
         fail(ERR_BAD_DATA, "TIFF data is damaged");
     }
     row.resize(size_t(width) * 4);

@@ -132,14 +132,15 @@ inline uint32_t tiffSample(int x, int y, uint32_t k) {
 // colour map), written by libtiff into a file and read back.
 inline Bytes tiff(uint32_t width, uint32_t height, int bits, int samples,
                   const std::vector<uint16_t> &colourMap, bool whiteIsZero,
-                  uint16_t orientation, bool tiled) {
+                  uint16_t orientation, bool tiled, bool planes = false) {
   const std::string path = ::testing::TempDir() + "made.tif";
   TIFF *t = TIFFOpen(path.c_str(), "w");
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, width);
   TIFFSetField(t, TIFFTAG_IMAGELENGTH, height);
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG,
+               planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
   TIFFSetField(t, TIFFTAG_ORIENTATION, orientation);
   const uint16_t photometric = !colourMap.empty() ? PHOTOMETRIC_PALETTE
@@ -183,6 +184,16 @@ inline Bytes tiff(uint32_t width, uint32_t height, int bits, int samples,
         for (uint32_t y = 0; y < tl; ++y)
           pack(ty + y, tx, tw, &tile[y * rowBytes]);
         TIFFWriteTile(t, tile.data(), tx, ty, 0, 0);
+      }
+  } else if (planes) {
+    // 8 bits, each sample in a plane of its own.
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);
+    std::vector<uint8_t> row(width);
+    for (int k = 0; k < samples; ++k)
+      for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x)
+          row[x] = uint8_t(tiffSample(int(x), int(y), uint32_t(k)));
+        TIFFWriteScanline(t, row.data(), y, uint16_t(k));
       }
   } else if (width <= 4096) {
     TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 4);

@@ -403,6 +403,26 @@ TEST(TiffSource, DepthsSensesPalettesTilesAndOrientation) {
   }
 }
 
+TEST(TiffSource, OtherKindsThroughTheRgbaInterfaceInTheirStoredOrder) {
+  // RGB in separate planes, turned upside down (orientation 4): read whole
+  // through libtiff's RGBA interface, its rows as stored.
+  const int w = 9, h = 5;
+  const std::string path = writeFile(
+      "planes.tif", pictures::tiff(w, h, 8, 3, {}, false, 4, false, true));
+  TiffSource s{KernelInput(path)};
+  EXPECT_EQ(s.orientation(), 4);
+  ASSERT_EQ(s.layout().samplesPerPixel, 4u);
+  const std::vector<uint16_t> px = allSamples(s);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      for (uint32_t k = 0; k < 3; ++k)
+        ASSERT_EQ(px[(size_t(y) * w + x) * 4 + k],
+                  pictures::tiffSample(x, y, k) & 255)
+            << x << "," << y << " sample " << k;
+      ASSERT_EQ(px[(size_t(y) * w + x) * 4 + 3], 255);
+    }
+}
+
 // --- BMP -------------------------------------------------------------------
 
 TEST(BmpSource, EveryDepthCompressionAndRowOrder) {
