@@ -147,50 +147,7 @@ void skipInput(j_decompress_ptr info, long count) {
 
 void termSource(j_decompress_ptr) {}
 
-uint32_t readWord(const uint8_t *p, bool little, int bytes) {
-  uint32_t v = 0;
-  for (int i = 0; i < bytes; ++i)
-    v |= uint32_t(p[little ? i : bytes - 1 - i]) << (8 * i);
-  return v;
-}
-
 } // namespace
-
-int exifOrientation(const uint8_t *data, size_t size) {
-  static const uint8_t kExif[6] = {'E', 'x', 'i', 'f', 0, 0};
-  if (size < 6 + 8 || memcmp(data, kExif, 6) != 0)
-    return 1;
-  const uint8_t *tiff = data + 6;
-  const size_t length = size - 6;
-  bool little;
-  if (tiff[0] == 'I' && tiff[1] == 'I')
-    little = true;
-  else if (tiff[0] == 'M' && tiff[1] == 'M')
-    little = false;
-  else
-    return 1;
-  if (readWord(tiff + 2, little, 2) != 42)
-    return 1;
-  const uint32_t ifd = readWord(tiff + 4, little, 4);
-  if (ifd > length || length - ifd < 2)
-    return 1;
-  const uint32_t entries = readWord(tiff + ifd, little, 2);
-  for (uint32_t i = 0; i < entries; ++i) {
-    const size_t at = size_t(ifd) + 2 + 12 * size_t(i);
-    if (at + 12 > length)
-      return 1;
-    const uint8_t *entry = tiff + at;
-    // Tag 0x0112, of type SHORT (3), one value: in the entry itself.
-    if (readWord(entry, little, 2) != 0x0112)
-      continue;
-    if (readWord(entry + 2, little, 2) != 3 ||
-        readWord(entry + 4, little, 4) != 1)
-      return 1;
-    const uint32_t value = readWord(entry + 8, little, 2);
-    return value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
-  }
-  return 1;
-}
 
 JpegSource::JpegSource(KernelInput &&in) : state_(new State(std::move(in))) {
   State &s = *state_;

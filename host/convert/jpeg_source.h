@@ -37,9 +37,4 @@ private:
   int orientation_ = 1;
 };
 
-// EXIF's orientation tag (1 to 8) in the body of an APP1 segment ("Exif",
-// two zero bytes, then a TIFF header and its first directory); 1 when the
-// segment holds none or a value out of range.
-int exifOrientation(const uint8_t *data, size_t size);
-
 #endif

@@ -39,6 +39,16 @@ std::vector<uint8_t> readWhole(KernelInput &in, const char *kind);
 
 } // namespace reader_support
 
+// EXIF's orientation tag (1 to 8) in the body of an APP1 segment ("Exif",
+// two zero bytes, then a TIFF header and its first directory); 1 when the
+// segment holds none or a value out of range.
+int exifOrientation(const uint8_t *data, size_t size);
+// The orientation of a whole JPEG file: its first APP1 segment that tells
+// one, among the segments before the first scan; 1 without one.
+int jpegFileOrientation(const uint8_t *file, size_t size);
+
+namespace reader_support {} // namespace reader_support
+
 // Zeroed memory for an image held whole, from calloc: its pages stay the
 // system's until they are written, so a file that ends early costs what it
 // held, not what its header claimed.

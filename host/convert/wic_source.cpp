@@ -203,7 +203,11 @@ WicSource::WicSource(KernelInput &&in, const char *kind) : state_(new State) {
   layout_.samplesPerPixel = s.native.samples;
   layout_.colours = s.native.colours;
   layout_.alpha = s.native.alpha;
-  orientation_ = s.readOrientation();
+  // A JPEG's EXIF segment read here: the component's metadata reader is not
+  // everywhere (Wine's finds no segment of a JPEG); a TIFF's tag through it.
+  orientation_ = strcmp(kind, "JPEG") == 0
+                     ? jpegFileOrientation(s.file.data(), s.file.size())
+                     : s.readOrientation();
 }
 
 WicSource::~WicSource() = default;

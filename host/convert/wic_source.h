@@ -9,8 +9,8 @@
 // other platforms (low grey depths widened to 8 bits alike). The codecs
 // decode whole frames: the file is read whole and the frame's size held to
 // reader_support::kMaxHeldBytes of decoded pixels before a row is asked
-// for. orientation() is EXIF's tag of a JPEG (or a TIFF's own) as the
-// component's metadata reader finds it.
+// for. orientation() is EXIF's tag of a JPEG, read from the file here, or a
+// TIFF's own tag as the component's metadata reader finds it.
 // Out: grey or RGB rows with alpha when the format has it, colours in R, G,
 // B order; maxval 255, or 65535 for 16-bit samples.
 #ifndef XBM_HOST_CONVERT_WIC_SOURCE_H

@@ -199,6 +199,26 @@ TEST(JpegSource, OrientationFromTheFirstExifSegment) {
   EXPECT_EQ(plain.orientation(), 1);
 }
 
+// The same segment found in the file's bytes (the Windows reader's way):
+// among the segments before the first scan, past fill bytes.
+TEST(JpegFileOrientation, TheFirstExifSegmentBeforeTheScan) {
+  const Bytes xmp = {'h', 't', 't', 'p', ':', '/', '/', 0};
+  Bytes file = pictures::jpeg(
+      40, 24, 3, false,
+      {xmp, exif(true, 0x0112, 3, 1, 5), exif(true, 0x0112, 3, 1, 3)});
+  EXPECT_EQ(jpegFileOrientation(file.data(), file.size()), 5);
+  const Bytes plain = pictures::jpeg(40, 24, 3, false, {});
+  EXPECT_EQ(jpegFileOrientation(plain.data(), plain.size()), 1);
+  // A fill byte before the segment's marker.
+  file.insert(file.begin() + 2, 0xFF);
+  EXPECT_EQ(jpegFileOrientation(file.data(), file.size()), 5);
+  // A segment whose length runs past the file: nothing read from it.
+  const Bytes cut(file.begin(), file.begin() + 30);
+  EXPECT_EQ(jpegFileOrientation(cut.data(), cut.size()), 1);
+  // Not a JPEG.
+  EXPECT_EQ(jpegFileOrientation(xmp.data(), xmp.size()), 1);
+}
+
 TEST(JpegSource, ReducesToTheSmallestScaleAtLeastTheSizeAsked) {
   const std::string path =
       writeFile("100x60.jpg", pictures::jpeg(100, 60, 3, false, {}));
