@@ -13,8 +13,10 @@
 #include "host/convert/png_sink.h"
 #include "host/convert/png_source.h"
 #endif
+#include "host/convert/bitmap_source.h"
 #include "host/convert/inverted_rows.h"
 #include "host/convert/pbm_sink.h"
+#include "host/convert/picture_readers.h"
 #include "host/convert/xbm_source.h"
 
 #ifdef XBM_HAVE_PNG
@@ -60,6 +62,16 @@ Format inputFormatNamed(const std::string &name) {
   for (const char *netpbm : {"pgm", "ppm", "pam", "pnm"})
     if (sameIgnoringCase(name, netpbm))
       return Format::Pbm;
+  static const struct {
+    const char *name;
+    Format format;
+  } kPictures[] = {{"jpeg", Format::Jpeg}, {"jpg", Format::Jpeg},
+                   {"gif", Format::Gif},   {"webp", Format::Webp},
+                   {"bmp", Format::Bmp},   {"tiff", Format::Tiff},
+                   {"tif", Format::Tiff}};
+  for (const auto &picture : kPictures)
+    if (sameIgnoringCase(name, picture.name))
+      return picture.format;
   return Format::Unknown;
 }
 
@@ -77,7 +89,7 @@ struct Reader {
 };
 
 // The bytes looked at: as many as the longest signature.
-constexpr size_t kSignatureBytes = 8;
+constexpr size_t kSignatureBytes = kPictureSignatureBytes;
 
 bool isPng(const unsigned char *head, size_t n) {
   static const unsigned char kPng[8] = {0x89, 'P',  'N',  'G',
@@ -91,10 +103,28 @@ bool isNetpbm(const unsigned char *head, size_t n) {
   return n >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7';
 }
 
+// The pictures of picture_readers.h, each made bits by the bitmapper.
+template <Format F> bool isPicture(const unsigned char *head, size_t n) {
+  return pictureFormatOfContent(head, n) == F;
+}
+template <Format F>
+std::unique_ptr<RowSource> openPictureReader(KernelInput &&in,
+                                             const BitmapSettings &settings) {
+  const std::string path = in.path();
+  return std::unique_ptr<RowSource>(
+      new BitmapSource(openPicture(F, std::move(in)), settings, path));
+}
+
 #ifdef XBM_HAVE_PNG
 std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
                                          const BitmapSettings &settings) {
   return openPng(std::move(in), settings);
+}
+#elif defined(_WIN32)
+// Windows reads PNG through its own codecs.
+std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
+                                         const BitmapSettings &settings) {
+  return openPictureReader<Format::Png>(std::move(in), settings);
 }
 #else
 // A build without libpng knows the signature and says why it reads none.
@@ -114,6 +144,11 @@ std::unique_ptr<RowSource> openNetpbmReader(KernelInput &&in,
 const Reader kReaders[] = {
     {Format::Png, isPng, openPngReader},
     {Format::Pbm, isNetpbm, openNetpbmReader},
+    {Format::Jpeg, isPicture<Format::Jpeg>, openPictureReader<Format::Jpeg>},
+    {Format::Gif, isPicture<Format::Gif>, openPictureReader<Format::Gif>},
+    {Format::Webp, isPicture<Format::Webp>, openPictureReader<Format::Webp>},
+    {Format::Bmp, isPicture<Format::Bmp>, openPictureReader<Format::Bmp>},
+    {Format::Tiff, isPicture<Format::Tiff>, openPictureReader<Format::Tiff>},
 };
 
 const Reader *readerOf(Format format) {
@@ -132,6 +167,11 @@ Format formatOfContent(const unsigned char *head, size_t n) {
   return Format::Unknown;
 }
 
+// Why a file the filter does not take and no signature names is refused.
+const char kNoSignature[] =
+    ", and no signature of a picture this tool reads (PNG, JPEG, GIF, WebP, "
+    "BMP, TIFF, netpbm)";
+
 void refuseUnlessXbm(KernelInput &in) {
   static const char kDefine[] = "#define";
   std::vector<char> head(64 * 1024);
@@ -140,8 +180,7 @@ void refuseUnlessXbm(KernelInput &in) {
   const std::string start(head.data(), n);
   if (!text || start.find(kDefine) == std::string::npos)
     throw ToolError(in.path(), ERR_BAD_DATA,
-                    std::string(resultWords(ERR_BAD_DATA)) +
-                        ", and no PNG or netpbm signature");
+                    std::string(resultWords(ERR_BAD_DATA)) + kNoSignature);
 }
 
 void copyToFile(KernelInput &from, const ScratchFile &to) {
@@ -183,7 +222,15 @@ openReader(const std::string &in, Format from,
   Format format = from;
   if (format == Format::Unknown) {
     unsigned char head[kSignatureBytes];
-    format = formatOfContent(head, input.peek(head, sizeof head));
+    const size_t n = input.peek(head, sizeof head);
+    format = formatOfContent(head, n);
+    // A picture of a kind no build reads says what it is.
+    const char *kind =
+        format == Format::Unknown ? unreadPictureOfContent(head, n) : nullptr;
+    if (kind != nullptr)
+      throw ToolError(in, ERR_INVALID_FORMAT,
+                      std::string("a ") + kind +
+                          " image, which this build of xbm cannot read");
   }
   if (const Reader *reader = readerOf(format))
     return reader->open(std::move(input), settings);
@@ -206,8 +253,7 @@ openReader(const std::string &in, Format from,
         e.detail() != resultWords(e.code()))
       throw;
     throw ToolError(in, e.code(),
-                    std::string(resultWords(e.code())) +
-                        ", and no PNG or netpbm signature");
+                    std::string(resultWords(e.code())) + kNoSignature);
   }
 }
 

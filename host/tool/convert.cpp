@@ -12,6 +12,7 @@
 #include "host/convert/hot_spot_lines.h"
 #include "host/convert/identifier.h"
 #include "host/convert/kernel_stream.h"
+#include "host/convert/picture_readers.h"
 #include "host/convert/xbm_save.h"
 #include "host/platform/platform.h"
 #include "host/tool/progress.h"
@@ -93,8 +94,11 @@ Format chooseOutput(const ConvertOptions &o) {
   if (o.compatible && out != Format::Xbm)
     throw UsageError("convert: --compatible is for XBM output (its text's "
                      "spacing)");
-  if (!kHavePng && (out == Format::Png || o.from == Format::Png))
-    throw UsageError("convert: " + (o.from == Format::Png ? o.in : o.out) +
+  // Windows reads PNG through its own codecs; only writing it needs libpng.
+  const bool readsPng = kHavePng || picturesRead(Format::Png);
+  const bool unread = o.from == Format::Png && !readsPng;
+  if (unread || (!kHavePng && out == Format::Png))
+    throw UsageError("convert: " + (unread ? o.in : o.out) +
                      ": PNG is not supported by this build of xbm (it was "
                      "built without libpng)");
   return out;

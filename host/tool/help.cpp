@@ -8,6 +8,13 @@
 #define XBM_PNG_HELP                                                           \
   R"(  .png  PNG, any depth and colour type in, 1-bit greyscale out)"          \
   "\n"
+#elif defined(_WIN32)
+// Windows reads PNG through its own codecs; writing it needs libpng.
+#define XBM_PNG_HELP                                                           \
+  R"(  .png  PNG in through Windows' codecs; PNG out: not supported by this)"  \
+  "\n"                                                                         \
+  R"(        build (no libpng))"                                               \
+  "\n"
 #else
 #define XBM_PNG_HELP                                                           \
   R"(  .png  PNG: not supported by this build (no libpng))"                    \
@@ -41,8 +48,10 @@ usage error.
 const char kConvertHelp[] =
     R"(usage: xbm convert [OPTION]... IN OUT
 Converts the image IN to OUT. IN's format is told from its content: PNG,
-netpbm (P1 to P7), otherwise XBM when the XBM filter reads it. OUT's format
-comes from its extension, or from --format:
+JPEG, GIF (its first image), WebP, BMP, TIFF (its first image), netpbm (P1
+to P7), otherwise XBM when the XBM filter reads it; a picture of a kind
+this build cannot read is named. OUT's format comes from its extension, or
+from --format:
   .xbm  X11 bitmap, read and written by the XBM filter
   .h    C header for a display's code (out only; --format c): the bits
         const and in flash on AVR (PROGMEM), NAME_width and NAME_height
@@ -51,11 +60,11 @@ comes from its extension, or from --format:
     R"(IN '-' reads standard input; OUT '-' writes standard output (PBM unless
 --format says otherwise).
 
-Grey and colour pixels (PNG, PGM, PPM, PAM) become black or white by their
-luminance, 0.299 R + 0.587 G + 0.114 B, composited over white by their
-alpha (transparent is white): black below half of full scale, or as
---threshold or --dither say. 1-bit images (XBM, PBM) keep their pixels;
-only --invert changes them.
+Grey and colour pixels (every format but XBM and PBM) become black or
+white by their luminance, 0.299 R + 0.587 G + 0.114 B, composited over
+white by their alpha (transparent is white): black below half of full
+scale, or as --threshold or --dither say. 1-bit images (XBM, PBM) keep
+their pixels; only --invert changes them.
   --threshold P    black below P percent of full scale (0 to 100, up to two
                    decimals; default 50); pure black and white stay so
   --dither METHOD  dots whose light matches the grey, the error spread in
@@ -64,7 +73,8 @@ only --invert changes them.
   --invert         swap black and white (for displays that light set bits)
 
   --format FORMAT  write FORMAT (xbm, c, pbm or png) whatever OUT's extension
-  --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam or png)
+  --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam, png, jpeg,
+                   gif, webp, bmp or tiff)
   --name NAME      XBM and C identifiers NAME_width, NAME_height, NAME_bits;
                    NAME must be a C identifier. Without it, OUT's file name
                    without its extension, every character other than a

@@ -218,7 +218,8 @@ Format inputFormatOf(const std::string &command) {
   const Format from = inputFormatNamed(optarg);
   if (from == Format::Unknown)
     throw UsageError(command + ": unknown input format '" + optarg +
-                     "' (use xbm, pbm, pgm, ppm, pam or png)");
+                     "' (use xbm, pbm, pgm, ppm, pam, png, jpeg, gif, webp, "
+                     "bmp or tiff)");
   return from;
 }
 
@@ -298,7 +299,8 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     } else if (c == ':' && reader.wordIs("format")) {
       throw UsageError("convert: --format needs xbm, c, pbm or png");
     } else if (c == ':' && reader.wordIs("from")) {
-      throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam or png");
+      throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam, png, "
+                       "jpeg, gif, webp, bmp or tiff");
     } else if (c == ':' && reader.wordIs("name")) {
       throw UsageError("convert: --name needs a NAME");
     } else if (c == kNoProgress && reader.wordIs("no-progress")) {
@@ -353,7 +355,8 @@ ViewOptions parseView(const std::vector<std::string> &args) {
     } else if (c == ':' && reader.wordIs("width")) {
       throw UsageError("view: --width needs a number of columns");
     } else if (c == ':' && reader.wordIs("from")) {
-      throw UsageError("view: --from needs xbm, pbm, pgm, ppm, pam or png");
+      throw UsageError("view: --from needs xbm, pbm, pgm, ppm, pam, png, jpeg, "
+                       "gif, webp, bmp or tiff");
     } else {
       throw UsageError(std::string("view: unknown option ") + reader.word());
     }

@@ -184,7 +184,7 @@ if [ "$root" = yes ]; then
   while read -r how; do
     TMPDIR=$work/small timeout 20 bash -c "$how" > /dev/null 2> err.txt
     rc=$?
-    check "$how: refused at once (exit $rc), in words" test "$rc" -eq 1 -a "$(grep -c 'not XBM text, and no PNG or netpbm signature' err.txt)" -eq 1
+    check "$how: refused at once (exit $rc), in words" test "$rc" -eq 1 -a "$(grep -c 'not XBM text, and no signature of a picture this tool reads' err.txt)" -eq 1
     check "$how: \$TMPDIR's disk never filled" test "$(grep -c 'No space' err.txt)" -eq 0
   done <<EOF
 "$tool" info /dev/zero

@@ -144,11 +144,14 @@ for args in "" "frobnicate" "info" "info --bogus noise.xbm" "convert noise.pbm" 
   run $args
   check "usage error (exit 2): xbm $args" test "$rc" -eq 2 -a -s err.txt
 done
-# Without libpng for the target, PNG is a usage error that says so.
+# Without libpng for the target, writing PNG is a usage error that says so;
+# reading it too, but on Windows, whose own codecs read it.
 pnmtopng noise.pbm >noise.png
 run convert --help
-if has out.txt "PNG: not supported by this build"; then
-  for args in "convert noise.pbm out.png" "convert noise.png out.xbm" "convert noise.xbm - --format png"; do
+if has out.txt "PNG out: not supported by this" || has out.txt "PNG: not supported by this build"; then
+  png_args=("convert noise.pbm out.png" "convert noise.xbm - --format png")
+  has out.txt "PNG: not supported by this build" && png_args+=("convert noise.png out.xbm")
+  for args in "${png_args[@]}"; do
     run $args
     check "no PNG support: xbm $args: exit 2" test "$rc" -eq 2 -a ! -s out.bin
     check "no PNG support: xbm $args: said in words" has err.txt "PNG is not supported by this build of xbm (it was built without libpng)"
@@ -164,6 +167,81 @@ for args in "--help" "help convert" "info --help"; do
   run $args
   check "help: xbm $args" test "$rc" -eq 0 -a -s out.txt
 done
+
+# --- pictures through Windows' own codecs -------------------------------------------
+# PNG, JPEG, GIF, BMP and TIFF made by ImageMagick. xbm.exe's bits of each,
+# by the threshold and by Floyd-Steinberg, must be its bits of the netpbm
+# converter's output of the same file, which xbm.exe reads with the tool's
+# own netpbm reader (the code the Linux tool reads it with): exactly for
+# PNG (pngtopam -alphapam; the Linux tool's bits of a PNG are its bits of
+# that PAM, tests/interop/netpbm.sh), GIF, BMP and TIFF. JPEG by the
+# threshold within 1% of the pixels: Windows' decoder rounds its inverse DCT
+# and chroma upsampling its own way, moving samples by a step or two, which
+# turns only pixels that close to the threshold (Wine's codec, libjpeg, gives
+# none); a dither spreads such differences on, so it is not compared. WebP
+# is read where the system has its codec, and named where it has none.
+if command -v convert >/dev/null; then
+  photo() {
+    convert -seed 7 -size 61x37 plasma:red-blue \( -size 61x37 gradient:white-black \) \
+      -compose multiply -composite -alpha off "$@"
+  }
+  photo -depth 8 photo8.png
+  photo -depth 16 photo16.png
+  photo \( -size 61x37 gradient:black-white \) -compose copy_opacity -composite photo_alpha.png
+  photo -colors 16 photo_palette.png
+  photo -colorspace Gray -depth 8 photo_grey.png
+  photo -quality 85 photo.jpg
+  photo -colorspace Gray -quality 80 photo_grey.jpg
+  photo -colors 32 photo.gif
+  photo -colors 32 -interlace GIF photo_interlaced.gif
+  photo -type TrueColor photo.bmp
+  photo -colors 100 -type Palette photo_rle8.bmp
+  photo -depth 8 photo.tif
+  photo -depth 8 -compress LZW -colorspace Gray photo_grey.tif
+  photo -define webp:lossless=true photo.webp
+  # differing A B: the pixels in which two PBM files differ, and their count.
+  differing() {
+    python3 -c '
+import sys
+a, b = (open(p, "rb").read().split(b"\n", 2) for p in sys.argv[1:3])
+print(sum(bin(x ^ y).count("1") for x, y in zip(a[2], b[2])) if a[1] == b[1] else -1)' "$1" "$2"
+  }
+  for f in photo8.png photo16.png photo_alpha.png photo_palette.png photo_grey.png \
+    photo.jpg photo_grey.jpg photo.gif photo_interlaced.gif photo.bmp photo_rle8.bmp \
+    photo.tif photo_grey.tif; do
+    case $f in
+    *.png) pngtopam -alphapam "$f" ;;
+    *.jpg) jpegtopnm "$f" ;;
+    *.gif) giftopnm "$f" ;;
+    # bmptopnm refuses ImageMagick's RLE8 runs (tests/interop/readers.sh):
+    # it reads an uncompressed copy.
+    *_rle8.bmp) convert "$f" -compress none bmp:- | bmptopnm ;;
+    *.bmp) bmptopnm "$f" ;;
+    *.tif) tifftopnm -byrow "$f" ;;
+    esac >"$f.pam" 2>/dev/null
+    for how in threshold fs; do
+      dither=()
+      [ "$how" = fs ] && dither=(--dither fs)
+      run convert "${dither[@]}" "$f" "$f.$how.pbm"
+      check "$f ($how): read through Windows' codecs" test "$rc" -eq 0
+      run convert "${dither[@]}" --from pam "$f.pam" "$f.$how.netpbm.pbm"
+      case $f in
+      *.jpg)
+        [ "$how" = fs ] && continue
+        n=$(differing "$f.$how.pbm" "$f.$how.netpbm.pbm")
+        check "$f ($how): within 1% of the pixels of jpegtopnm's ($n differ)" \
+          test "$n" -ge 0 -a "$((n * 100))" -le "$((61 * 37))" ;;
+      *) check "$f ($how): the bits of the netpbm converter's pixels" \
+        cmp -s "$f.$how.pbm" "$f.$how.netpbm.pbm" ;;
+      esac
+    done
+  done
+  run convert photo.webp photo.webp.pbm
+  check "WebP: read, or named where the system has no codec" \
+    test "$rc" -eq 0 -o "$(grep -c 'a WebP image, which this build of xbm cannot read' err.txt)" -eq 1
+else
+  echo "pictures through Windows' codecs: not checked (ImageMagick's convert is missing)"
+fi
 
 # --- the filter, found by ordinal ---------------------------------------------------
 # The kernel DLL has no exports at 100 to 102: the tool refuses it as its
