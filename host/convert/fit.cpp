@@ -18,8 +18,8 @@ bool parseSide(const std::string &text, int32_t &side) {
 // round(a * b / c) for positive sides, at least 1 and at most kMaxFitSide.
 int32_t proportional(int32_t a, int32_t b, int32_t c) {
   const int64_t v = (2 * int64_t(a) * b + c) / (2 * int64_t(c));
-  return static_cast<int32_t>(std::min<int64_t>(std::max<int64_t>(v, 1),
-                                                kMaxFitSide));
+  return static_cast<int32_t>(
+      std::min<int64_t>(std::max<int64_t>(v, 1), kMaxFitSide));
 }
 
 } // namespace
@@ -61,8 +61,8 @@ FitPlan planFit(ImageSize picture, const FitRequest &request) {
   // Compare tw / w with th / h without rounding: the side whose ratio
   // is the smaller (fit) or the larger (fill) is taken exactly.
   const bool widthLimits = int64_t(tw) * h <= int64_t(th) * w;
-  const bool byWidth = request.mode == FitMode::Fit ? widthLimits
-                                                     : !widthLimits;
+  const bool byWidth =
+      request.mode == FitMode::Fit ? widthLimits : !widthLimits;
   if (byWidth)
     plan.scaled = {tw, proportional(h, tw, w)};
   else
@@ -90,7 +90,7 @@ PlacedSource::PlacedSource(PixelSource &source, const FitPlan &plan,
   const uint8_t rgb[3] = {margin.r, margin.g, margin.b};
   for (int c = 0; c < 3; ++c)
     margin_[c] = static_cast<uint16_t>((rgb[c] * m + 127) / 255);
-  in_.resize(rowSamples(plan.scaled.width, source.layout()));
+  in_.resize(samplesInRow(plan.scaled.width, source.layout()));
 }
 
 void PlacedSource::skipRows(int32_t count) {

@@ -52,7 +52,7 @@ BackgroundSource::BackgroundSource(PixelSource &source, Rgb8 background)
   const uint8_t rgb[3] = {background.r, background.g, background.b};
   for (int c = 0; c < 3; ++c)
     background_[c] = (rgb[c] * m + 127) / 255;
-  in_.resize(rowSamples(source.size().width, source.layout()));
+  in_.resize(samplesInRow(source.size().width, source.layout()));
 }
 
 void BackgroundSource::nextRow(uint16_t *samples) {
@@ -64,11 +64,9 @@ void BackgroundSource::nextRow(uint16_t *samples) {
   for (int32_t x = 0; x < width; ++x) {
     const uint16_t *in = in_.data() + size_t(x) * from.samplesPerPixel;
     uint16_t *out = samples + size_t(x) * colours;
-    const uint64_t a =
-        from.alpha ? std::min<uint64_t>(in[from.colours], m) : m;
+    const uint64_t a = from.alpha ? std::min<uint64_t>(in[from.colours], m) : m;
     for (uint32_t c = 0; c < colours; ++c) {
-      const uint64_t v =
-          std::min<uint64_t>(in[from.colours == 3 ? c : 0], m);
+      const uint64_t v = std::min<uint64_t>(in[from.colours == 3 ? c : 0], m);
       out[c] = static_cast<uint16_t>(
           (2 * (v * a + background_[c] * (m - a)) + m) / (2 * m));
     }
@@ -100,7 +98,7 @@ TonedSource::TonedSource(PixelSource &source, const ToneSettings &tone)
     v = v < 0 ? 0 : v > 1 ? 1 : v;
     table_[k] = static_cast<uint16_t>(floor(v * to + 0.5));
   }
-  in_.resize(rowSamples(source.size().width, layout_));
+  in_.resize(samplesInRow(source.size().width, layout_));
 }
 
 void TonedSource::nextRow(uint16_t *samples) {

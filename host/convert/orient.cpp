@@ -36,8 +36,12 @@ Orientation Orientation::rotation(int degrees) {
   }
 }
 
-Orientation Orientation::flip() { return Orientation(1, 0, 0, -1); }
-Orientation Orientation::flop() { return Orientation(-1, 0, 0, 1); }
+Orientation Orientation::flip() {
+  return Orientation(1, 0, 0, -1);
+}
+Orientation Orientation::flop() {
+  return Orientation(-1, 0, 0, 1);
+}
 
 Orientation Orientation::then(const Orientation &n) const {
   return Orientation(n.xx_ * xx_ + n.xy_ * yx_, n.xx_ * xy_ + n.xy_ * yy_,
@@ -66,18 +70,17 @@ void Orientation::sourceOf(ImageSize size, int32_t x, int32_t y, int32_t &sx,
 OrientedSource::OrientedSource(PixelSource &source, Orientation turn)
     : source_(source), turn_(turn) {
   const ImageSize size = source.size();
-  rowLength_ = rowSamples(size.width, source.layout());
+  rowLength_ = samplesInRow(size.width, source.layout());
   if (turn.streams()) {
     rows_.resize(rowLength_);
     return;
   }
-  const uint64_t bytes =
-      uint64_t(rowLength_) * uint64_t(size.height > 0 ? size.height : 0) *
-      (source.wide() ? 2 : 1);
+  const uint64_t bytes = uint64_t(rowLength_) *
+                         uint64_t(size.height > 0 ? size.height : 0) *
+                         (source.wide() ? 2 : 1);
   if (bytes > kMaxTurnBytes)
-    throw std::length_error("too large to turn: " +
-                            std::to_string(size.width) + " x " +
-                            std::to_string(size.height) + " pixels");
+    throw std::length_error("too large to turn: " + std::to_string(size.width) +
+                            " x " + std::to_string(size.height) + " pixels");
 }
 
 void OrientedSource::readAll() {
@@ -105,12 +108,12 @@ void OrientedSource::nextRow(uint16_t *samples) {
   turn_.sourceOf(in, out.width > 1 ? 1 : 0, y, sx1, sy1);
   // Along a row the source position moves by one pixel in a fixed
   // direction: a step of the source's samples.
-  const int64_t step = out.width > 1 ? (int64_t(sy1 - sy0) * in.width +
-                                        (sx1 - sx0)) * int64_t(spp)
-                                     : 0;
-  int64_t at = turn_.streams()
-                   ? int64_t(sx0) * spp
-                   : (int64_t(sy0) * in.width + sx0) * int64_t(spp);
+  const int64_t step =
+      out.width > 1
+          ? (int64_t(sy1 - sy0) * in.width + (sx1 - sx0)) * int64_t(spp)
+          : 0;
+  int64_t at = turn_.streams() ? int64_t(sx0) * spp
+                               : (int64_t(sy0) * in.width + sx0) * int64_t(spp);
   for (int32_t x = 0; x < out.width; ++x, at += step)
     for (uint32_t c = 0; c < spp; ++c)
       samples[size_t(x) * spp + c] = base[size_t(at) + c];

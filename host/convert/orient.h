@@ -61,7 +61,7 @@ private:
 
   PixelSource &source_;
   Orientation turn_;
-  size_t rowLength_ = 0; // samples in a source row
+  size_t rowLength_ = 0;       // samples in a source row
   std::vector<uint16_t> rows_; // one row, or the whole picture
   std::vector<uint8_t> narrow_;
   bool read_ = false;

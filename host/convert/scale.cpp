@@ -43,8 +43,10 @@ void *arenaAlloc(size_t size, void *context) {
 
 namespace {
 
-// Source rows narrowed in one call of the resampler.
+// Source rows narrowed in one call of the resampler: up to 8, fewer when
+// they would hold more than kBatchBytes in linear light.
 constexpr int32_t kBatchRows = 8;
+constexpr size_t kBatchBytes = size_t(4) << 20;
 // Target rows made from one window; fewer when each takes many source
 // rows, to keep the window short.
 constexpr int32_t kBandRows = 8;
@@ -62,8 +64,8 @@ uint32_t sixteenBits(uint64_t twiceK1, uint32_t m) {
 }
 
 void resize(const float *in, int iw, int ih, float *out, int ow, int oh,
-            int channels, stbir_filter fx, stbir_filter fy, float sx,
-            float sy, float oy, std::vector<unsigned char> &arena) {
+            int channels, stbir_filter fx, stbir_filter fy, float sx, float sy,
+            float oy, std::vector<unsigned char> &arena) {
   const int ok = stbir_resize_subpixel(
       in, iw, ih, iw * channels * int(sizeof(float)), out, ow, oh,
       ow * channels * int(sizeof(float)), STBIR_TYPE_FLOAT, channels,
@@ -89,8 +91,8 @@ ScaledSource::ScaledSource(PixelSource &source, ImageSize target)
 
   toLinear_.resize(size_t(m) + 1);
   for (uint32_t k = 0; k <= m; ++k)
-    toLinear_[k] = float(linearLight(sixteenBits(2 * uint64_t(k), m))) /
-                   65536.0f;
+    toLinear_[k] =
+        float(linearLight(sixteenBits(2 * uint64_t(k), m))) / 65536.0f;
   // Each code's upper bound is the light of the code half a step above.
   const uint32_t out = layout_.maxval;
   toCode_.resize(65537);
@@ -104,15 +106,15 @@ ScaledSource::ScaledSource(PixelSource &source, ImageSize target)
     }
     toCode_[size_t(light)] = static_cast<uint16_t>(code);
   }
-  in_.resize(rowSamples(from_.width, source_.layout()));
+  in_.resize(samplesInRow(from_.width, source_.layout()));
 }
 
 void ScaledSource::track() {
-  const size_t bytes = (batch_.capacity() + window_.capacity() +
-                        band_.capacity()) * sizeof(float) +
-                       arena_.capacity() + in_.capacity() * 2 +
-                       toLinear_.capacity() * sizeof(float) +
-                       toCode_.capacity() * 2;
+  const size_t bytes =
+      (batch_.capacity() + window_.capacity() + band_.capacity()) *
+          sizeof(float) +
+      arena_.capacity() + in_.capacity() * 2 +
+      toLinear_.capacity() * sizeof(float) + toCode_.capacity() * 2;
   peakBytes_ = std::max(peakBytes_, bytes);
 }
 
@@ -135,8 +137,8 @@ void ScaledSource::narrowRows(int32_t count) {
   else
     resize(batch_.data(), from_.width, count, window_.data() + old,
            target_.width, count, int(channels_), STBIR_FILTER_DEFAULT,
-           STBIR_FILTER_BOX,
-           float(target_.width) / float(from_.width), 1.0f, 0.0f, arena_);
+           STBIR_FILTER_BOX, float(target_.width) / float(from_.width), 1.0f,
+           0.0f, arena_);
   windowEnd_ += count;
   track();
 }
@@ -149,27 +151,32 @@ void ScaledSource::makeBand() {
   const int32_t rows = std::min(ratio > kTallRatio ? kTallBandRows : kBandRows,
                                 target_.height - top);
   const double reach = (ratio > 1 ? kReach * ratio : kReach) + kMargin;
-  const int32_t lo = std::max<int32_t>(
-      0, int32_t(floor((top + 0.5) * ratio - 0.5 - reach)));
+  const int32_t lo =
+      std::max<int32_t>(0, int32_t(floor((top + 0.5) * ratio - 0.5 - reach)));
   const int32_t hi = std::min<int32_t>(
-      from_.height, int32_t(ceil((top + rows - 0.5) * ratio - 0.5 + reach)) + 1);
+      from_.height,
+      int32_t(ceil((top + rows - 0.5) * ratio - 0.5 + reach)) + 1);
   if (lo > windowTop_) {
     const int32_t drop = std::min(lo, windowEnd_) - windowTop_;
     window_.erase(window_.begin(),
                   window_.begin() + std::ptrdiff_t(narrowRow * size_t(drop)));
     windowTop_ += drop;
   }
+  const size_t wideRowBytes = size_t(from_.width) * channels_ * sizeof(float);
+  const int32_t batch = static_cast<int32_t>(std::max<size_t>(
+      1, std::min<size_t>(kBatchRows, kBatchBytes / wideRowBytes)));
   while (windowEnd_ < hi)
-    narrowRows(std::min(kBatchRows, from_.height - windowEnd_));
+    narrowRows(std::min(batch, from_.height - windowEnd_));
   band_.resize(narrowRow * size_t(rows));
   if (target_.height == from_.height) {
     memcpy(band_.data(), window_.data() + narrowRow * size_t(top - windowTop_),
            band_.size() * sizeof(float));
   } else {
     const float scale = float(target_.height) / float(from_.height);
-    resize(window_.data() + narrowRow * size_t(lo - windowTop_), target_.width, hi - lo, band_.data(), target_.width, rows,
-           int(channels_), STBIR_FILTER_BOX, STBIR_FILTER_DEFAULT, 1.0f,
-           scale, float(top) - float(lo) * scale, arena_);
+    resize(window_.data() + narrowRow * size_t(lo - windowTop_), target_.width,
+           hi - lo, band_.data(), target_.width, rows, int(channels_),
+           STBIR_FILTER_BOX, STBIR_FILTER_DEFAULT, 1.0f, scale,
+           float(top) - float(lo) * scale, arena_);
   }
   bandTop_ = top;
   bandEnd_ = top + rows;

@@ -44,12 +44,12 @@ private:
   ImageSize from_, target_;
   PixelLayout layout_;
   uint32_t channels_ = 1;
-  std::vector<float> toLinear_;    // source code -> linear light
-  std::vector<uint16_t> toCode_;   // linear light x 65536 -> code
-  std::vector<float> batch_;       // source rows in linear light
-  std::vector<float> window_;      // narrow rows [windowTop_, windowEnd_)
+  std::vector<float> toLinear_;  // source code -> linear light
+  std::vector<uint16_t> toCode_; // linear light x 65536 -> code
+  std::vector<float> batch_;     // source rows in linear light
+  std::vector<float> window_;    // narrow rows [windowTop_, windowEnd_)
   int32_t windowTop_ = 0, windowEnd_ = 0;
-  std::vector<float> band_;        // target rows [bandTop_, bandEnd_)
+  std::vector<float> band_; // target rows [bandTop_, bandEnd_)
   int32_t bandTop_ = 0, bandEnd_ = 0;
   int32_t row_ = 0;
   std::vector<uint16_t> in_;

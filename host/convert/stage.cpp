@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-size_t rowSamples(int32_t width, const PixelLayout &layout) {
+size_t samplesInRow(int32_t width, const PixelLayout &layout) {
   const uint64_t count = static_cast<uint64_t>(width > 0 ? width : 0) *
                          uint64_t(layout.samplesPerPixel);
   if (count > SIZE_MAX / sizeof(uint16_t))
@@ -12,7 +12,7 @@ size_t rowSamples(int32_t width, const PixelLayout &layout) {
 
 void readWide(PixelSource &source, uint16_t *samples,
               std::vector<uint8_t> &narrow) {
-  const size_t count = rowSamples(source.size().width, source.layout());
+  const size_t count = samplesInRow(source.size().width, source.layout());
   if (source.wide()) {
     source.readRow16(samples);
     return;
@@ -24,11 +24,13 @@ void readWide(PixelSource &source, uint16_t *samples,
 }
 
 void PixelStage::readRow8(uint8_t *samples) {
-  const size_t count = rowSamples(size().width, layout());
+  const size_t count = samplesInRow(size().width, layout());
   wide_.resize(count);
   nextRow(wide_.data());
   for (size_t k = 0; k < count; ++k)
     samples[k] = static_cast<uint8_t>(wide_[k]);
 }
 
-void PixelStage::readRow16(uint16_t *samples) { nextRow(samples); }
+void PixelStage::readRow16(uint16_t *samples) {
+  nextRow(samples);
+}

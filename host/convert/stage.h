@@ -16,7 +16,7 @@
 
 // Samples in one row of `width` pixels of `layout`; throws
 // std::length_error when the count does not fit a size_t.
-size_t rowSamples(int32_t width, const PixelLayout &layout);
+size_t samplesInRow(int32_t width, const PixelLayout &layout);
 
 // The next row of `source` as 16-bit samples, whatever its maxval
 // (values stay on the source's scale: 0 to its maxval). `narrow` is

@@ -11,26 +11,24 @@ PixelSource &PixelStages::add(Args &&...args) {
 PixelSource &PixelStages::build(PixelSource &source,
                                 const StageSettings &settings) {
   stages_.clear();
-  const Orientation turn = Orientation::fromExif(source.orientation())
-                               .then(Orientation::rotation(settings.rotate))
-                               .then(settings.flip ? Orientation::flip()
-                                                   : Orientation())
-                               .then(settings.flop ? Orientation::flop()
-                                                   : Orientation());
+  const Orientation turn =
+      Orientation::fromExif(source.orientation())
+          .then(Orientation::rotation(settings.rotate))
+          .then(settings.flip ? Orientation::flip() : Orientation())
+          .then(settings.flop ? Orientation::flop() : Orientation());
   const ImageSize stored = source.size();
   const ImageSize seen = turn.turned(stored);
   plan_ = planFit(seen, settings.fit);
-  const bool scales = plan_.scaled.width != seen.width ||
-                      plan_.scaled.height != seen.height;
+  const bool scales =
+      plan_.scaled.width != seen.width || plan_.scaled.height != seen.height;
   const bool places = plan_.target.width != plan_.scaled.width ||
                       plan_.target.height != plan_.scaled.height;
   const bool tones = !settings.tone.identity();
   const PixelLayout layout = source.layout();
-  const bool opaque = !layout.alpha &&
-                      layout.samplesPerPixel == layout.colours;
+  const bool opaque = !layout.alpha && layout.samplesPerPixel == layout.colours;
   const Rgb8 white;
-  const bool whiteBackground = settings.background.grey() &&
-                               settings.background.r == white.r;
+  const bool whiteBackground =
+      settings.background.grey() && settings.background.r == white.r;
   const bool runs = scales || places || tones || !turn.identity();
 
   PixelSource *s = &source;
@@ -38,9 +36,8 @@ PixelSource &PixelStages::build(PixelSource &source,
     s = &add<BackgroundSource>(*s, settings.background);
   if (scales) {
     const ImageSize target =
-        turn.swapsSides()
-            ? ImageSize{plan_.scaled.height, plan_.scaled.width}
-            : plan_.scaled;
+        turn.swapsSides() ? ImageSize{plan_.scaled.height, plan_.scaled.width}
+                          : plan_.scaled;
     s = &add<ScaledSource>(*s, target);
   }
   if (!turn.identity())

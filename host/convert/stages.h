@@ -55,8 +55,7 @@ public:
   const FitPlan &plan() const { return plan_; }
 
 private:
-  template <typename Stage, typename... Args>
-  PixelSource &add(Args &&...args);
+  template <typename Stage, typename... Args> PixelSource &add(Args &&...args);
 
   std::vector<std::unique_ptr<PixelSource>> stages_;
   FitPlan plan_;

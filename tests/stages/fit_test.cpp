@@ -10,13 +10,13 @@ TEST(FitSize, ParsesBothSidesOrOne) {
     bool ok;
     int32_t width, height;
   } cases[] = {
-      {"128x64", true, 128, 64}, {"296X128", true, 296, 128},
-      {"32", true, 32, 0},       {"x64", true, 0, 64},
+      {"128x64", true, 128, 64},   {"296X128", true, 296, 128},
+      {"32", true, 32, 0},         {"x64", true, 0, 64},
       {"32767x1", true, 32767, 1}, {"32768x1", false, 0, 0},
-      {"0x64", false, 0, 0},     {"128x", false, 0, 0},
-      {"x", false, 0, 0},        {"", false, 0, 0},
-      {"-1x5", false, 0, 0},     {"12x34x5", false, 0, 0},
-      {"+12", false, 0, 0},      {"1e3", false, 0, 0},
+      {"0x64", false, 0, 0},       {"128x", false, 0, 0},
+      {"x", false, 0, 0},          {"", false, 0, 0},
+      {"-1x5", false, 0, 0},       {"12x34x5", false, 0, 0},
+      {"+12", false, 0, 0},        {"1e3", false, 0, 0},
   };
   for (const Case &c : cases) {
     int32_t w = -1, h = -1;

@@ -10,10 +10,14 @@ TEST(Background, ParsesNamesAndHex) {
     bool ok;
     Rgb8 colour;
   } cases[] = {
-      {"white", true, {255, 255, 255}}, {"black", true, {0, 0, 0}},
-      {"#1a2B3c", true, {0x1a, 0x2b, 0x3c}}, {"#000000", true, {0, 0, 0}},
-      {"#12345", false, {}},           {"123456", false, {}},
-      {"#12345g", false, {}},          {"White", false, {}},
+      {"white", true, {255, 255, 255}},
+      {"black", true, {0, 0, 0}},
+      {"#1a2B3c", true, {0x1a, 0x2b, 0x3c}},
+      {"#000000", true, {0, 0, 0}},
+      {"#12345", false, {}},
+      {"123456", false, {}},
+      {"#12345g", false, {}},
+      {"White", false, {}},
       {"", false, {}},
   };
   for (const Case &c : cases) {

@@ -33,7 +33,7 @@ std::string seen(PixelSource &source) {
 
 TEST(Orientation, EveryExifTagShowsThePictureUpright) {
   // What each tag's stored rows look like when shown as the tag says.
-  const char *upright[] = {"abc/def", "cba/fed", "fed/cba", "def/abc",
+  const char *upright[] = {"abc/def",  "cba/fed",  "fed/cba",  "def/abc",
                            "ad/be/cf", "da/eb/fc", "fc/eb/da", "cf/be/ad"};
   for (int tag = 1; tag <= 8; ++tag) {
     TestPicture p = letters();

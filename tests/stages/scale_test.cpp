@@ -38,8 +38,7 @@ std::vector<uint16_t> wholeAtOnce(TestPicture &p, ImageSize to) {
     for (int32_t x = 0; x < from.width; ++x)
       for (uint32_t c = 0; c < ch; ++c)
         in[(size_t(y) * from.width + x) * ch + c] =
-            float(linearLight((p.at(x, y, c) * 65536u + 127) / 255)) /
-            65536.0f;
+            float(linearLight((p.at(x, y, c) * 65536u + 127) / 255)) / 65536.0f;
   std::vector<float> out(size_t(to.width) * to.height * ch);
   // A side that keeps its size is copied (the box filter at 1:1).
   stbir_resize(in.data(), from.width, from.height, 0, out.data(), to.width,
@@ -67,10 +66,10 @@ TEST(Scale, BandsGiveWhatOneCallOnTheWholePictureGives) {
     ImageSize from, to;
     PixelLayout layout;
   } cases[] = {
-      {{301, 217}, {37, 23}, greyLayout()},  // down, both sides
-      {{13, 9}, {40, 31}, rgbLayout()},      // up
-      {{50, 400}, {50, 19}, greyLayout()},   // down, one side only
-      {{64, 64}, {17, 150}, rgbLayout()},    // down and up
+      {{301, 217}, {37, 23}, greyLayout()}, // down, both sides
+      {{13, 9}, {40, 31}, rgbLayout()},     // up
+      {{50, 400}, {50, 19}, greyLayout()},  // down, one side only
+      {{64, 64}, {17, 150}, rgbLayout()},   // down and up
   };
   for (const Case &c : cases) {
     TestPicture p = noise(c.from.width, c.from.height, c.layout, 7);
@@ -85,8 +84,7 @@ TEST(Scale, BandsGiveWhatOneCallOnTheWholePictureGives) {
       off += got[k] != want[k];
     }
     // Rounding in the light's 16 bits may move a code by one, rarely.
-    EXPECT_LE(off, got.size() / 50 + 1)
-        << c.from.width << "x" << c.from.height;
+    EXPECT_LE(off, got.size() / 50 + 1) << c.from.width << "x" << c.from.height;
     EXPECT_EQ(p.rowsRead, c.from.height);
     EXPECT_EQ(p.askedFor.width, c.to.width);
     EXPECT_EQ(p.askedFor.height, c.to.height);

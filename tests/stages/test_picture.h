@@ -18,13 +18,13 @@ public:
   ImageSize size() const override { return size_; }
   PixelLayout layout() const override { return layout_; }
   void readRow8(uint8_t *samples) override {
-    const size_t n = rowSamples(size_.width, layout_);
+    const size_t n = samplesInRow(size_.width, layout_);
     for (size_t k = 0; k < n; ++k)
       samples[k] = static_cast<uint8_t>(samples_[n * size_t(rowsRead) + k]);
     ++rowsRead;
   }
   void readRow16(uint16_t *samples) override {
-    const size_t n = rowSamples(size_.width, layout_);
+    const size_t n = samplesInRow(size_.width, layout_);
     for (size_t k = 0; k < n; ++k)
       samples[k] = samples_[n * size_t(rowsRead) + k];
     ++rowsRead;
@@ -68,7 +68,7 @@ inline PixelLayout rgbLayout(uint32_t maxval = 255, bool alpha = false) {
 // Every row of `source`, 16-bit samples one row after the other.
 inline std::vector<uint16_t> readAll(PixelSource &source) {
   const ImageSize s = source.size();
-  const size_t n = rowSamples(s.width, source.layout());
+  const size_t n = samplesInRow(s.width, source.layout());
   std::vector<uint16_t> all(n * size_t(s.height));
   std::vector<uint8_t> narrow;
   for (int32_t y = 0; y < s.height; ++y)
