@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include "host/convert/bit_pixels.h"
 #include "host/convert/single_colour.h"
 #include "tests/stages/test_picture.h"
 
@@ -90,4 +93,39 @@ TEST(SingleColour, TellsABlankResultFromAPicture) {
   EXPECT_STREQ(singleColourWarning(true),
                "every pixel is white: no part of the picture is darker than "
                "the threshold; try --background black or --threshold");
+}
+
+namespace {
+
+// Two rows of 10 pixels: 1 = black, handed out by pull or by push.
+class TwoRows final : public RowSource {
+public:
+  explicit TwoRows(bool pulls) : pulls_(pulls) {}
+  ImageSize size() const override { return {10, 2}; }
+  bool pulls() const override { return pulls_; }
+  void readRow(uint8_t *row) override { memcpy(row, kRows[next_++], 2); }
+  void pushAll(RowSink &sink, const RowProgress &) override {
+    sink.begin(size());
+    sink.row(kRows[0]);
+    sink.row(kRows[1]);
+    sink.end();
+  }
+  static constexpr uint8_t kRows[2][2] = {{0x81, 0x40}, {0x00, 0xC0}};
+
+private:
+  bool pulls_;
+  int next_ = 0;
+};
+
+} // namespace
+
+TEST(BitPixels, SetBitsAreBlackGreyOfMaxvalOne) {
+  for (bool pulls : {true, false}) {
+    BitPixels pixels(std::make_unique<TwoRows>(pulls));
+    EXPECT_EQ(pixels.layout().maxval, 1u);
+    EXPECT_EQ(pixels.layout().colours, 1u);
+    const std::vector<uint16_t> want = {0, 1, 1, 1, 1, 1, 1, 0, 1, 0,
+                                        1, 1, 1, 1, 1, 1, 1, 1, 0, 0};
+    EXPECT_EQ(readAll(pixels), want) << (pulls ? "pull" : "push");
+  }
 }
