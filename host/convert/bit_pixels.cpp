@@ -51,5 +51,9 @@ template <typename Sample> void BitPixels::expand(Sample *samples) {
     samples[x] = static_cast<Sample>(((row[x >> 3] >> (7 - (x & 7))) & 1) ^ 1);
 }
 
-void BitPixels::readRow8(uint8_t *samples) { expand(samples); }
-void BitPixels::readRow16(uint16_t *samples) { expand(samples); }
+void BitPixels::readRow8(uint8_t *samples) {
+  expand(samples);
+}
+void BitPixels::readRow16(uint16_t *samples) {
+  expand(samples);
+}

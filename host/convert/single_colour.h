@@ -7,6 +7,11 @@
 
 #include <stdint.h>
 
+#include <memory>
+#include <vector>
+
+#include "host/convert/image.h"
+
 class ColourTally {
 public:
   // One row of bits (1 = black, the leftmost pixel in the most significant
@@ -23,5 +28,21 @@ private:
 
 // "every pixel is white: ...; try ..." for the colour the tally found.
 const char *singleColourWarning(bool white);
+
+// The rows of `rows`, handed on as they are, counted into `tally`.
+class TalliedRows final : public RowSource {
+public:
+  TalliedRows(std::unique_ptr<RowSource> rows, ColourTally &tally)
+      : rows_(std::move(rows)), tally_(tally) {}
+  ImageSize size() const override { return rows_->size(); }
+  bool pulls() const override { return rows_->pulls(); }
+  void readRow(uint8_t *row) override;
+  void readRowInto(std::vector<uint8_t> &row) override;
+  void pushAll(RowSink &sink, const RowProgress &progress) override;
+
+private:
+  std::unique_ptr<RowSource> rows_;
+  ColourTally &tally_;
+};
 
 #endif

@@ -53,3 +53,11 @@ PixelSource &PixelStages::build(PixelSource &source,
   }
   return *s;
 }
+
+std::unique_ptr<PixelSource> staged(std::unique_ptr<PixelSource> source,
+                                    const StageSettings &settings) {
+  // Nothing asked for, and no orientation of the source's own to apply.
+  if (!settings.any() && source->orientation() == 1)
+    return source;
+  return std::make_unique<StagedPixels>(std::move(source), settings);
+}

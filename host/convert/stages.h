@@ -61,4 +61,25 @@ private:
   FitPlan plan_;
 };
 
+// A reader and the stages after it as one pixel source, which owns both.
+class StagedPixels final : public PixelSource {
+public:
+  StagedPixels(std::unique_ptr<PixelSource> source,
+               const StageSettings &settings)
+      : source_(std::move(source)), last_(&stages_.build(*source_, settings)) {}
+  ImageSize size() const override { return last_->size(); }
+  PixelLayout layout() const override { return last_->layout(); }
+  void readRow8(uint8_t *samples) override { last_->readRow8(samples); }
+  void readRow16(uint16_t *samples) override { last_->readRow16(samples); }
+
+private:
+  std::unique_ptr<PixelSource> source_;
+  PixelStages stages_;
+  PixelSource *last_;
+};
+
+// `source` through the stages `settings` ask for: itself when none runs.
+std::unique_ptr<PixelSource> staged(std::unique_ptr<PixelSource> source,
+                                    const StageSettings &settings);
+
 #endif
