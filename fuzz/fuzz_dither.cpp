@@ -1,9 +1,10 @@
-// The tool's Bitmapper (host/tool/dither.h) on arbitrary settings and
-// samples. Byte 0: the method (bits 0-1), invert (2), 16-bit samples (3),
-// alpha (4), colour (5); byte 1: samples past the pixel's own (0-3); bytes
-// 2-3: maxval (big-endian, 0 counts as 1); bytes 4-5: the threshold
-// (modulo 10001); byte 6: the width less one; then the rows' samples, as
-// many whole rows as there are bytes (at most 64 rows).
+// The Bitmapper (host/convert/bitmapper.h) and the inversion of its rows
+// (invertRow, image.h) on arbitrary settings and samples. Byte 0: the method
+// (bits 0-1), invert (2), 16-bit samples (3), alpha (4), colour (5); byte 1:
+// samples past the pixel's own (0-3); bytes 2-3: maxval (big-endian, 0 counts
+// as 1); bytes 4-5: the threshold (modulo 10001); byte 6: the width less one;
+// then the rows' samples, as many whole rows as there are bytes (at most 64
+// rows).
 //
 // Every image is made several ways that must agree bit for bit: again from
 // work memory full of other numbers (start must clear it), with the
@@ -16,7 +17,8 @@
 #include <vector>
 
 #include "fuzz/fuzz_kernel.h"
-#include "host/tool/dither.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
 
 namespace {
 
@@ -28,13 +30,10 @@ struct Image {
   size_t rows = 0;
   PixelLayout layout;
   BitmapSettings settings;
+  bool invert = false;           // every row inverted
   bool wide = false;             // 16-bit samples
   std::vector<uint16_t> samples; // rows x width x samplesPerPixel
 };
-
-size_t rowBytes(int32_t width) {
-  return (static_cast<size_t>(width) + 7) / 8;
-}
 
 // The image's bits, every row's padding checked; `fill` goes into the work
 // memory before start.
@@ -61,6 +60,8 @@ std::vector<uint8_t> bitsOf(const Image &image, int32_t fill) {
         narrow[i] = static_cast<uint8_t>(row[i]);
       bitmapper.row(narrow.data(), out);
     }
+    if (image.invert)
+      invertRow(out, image.width);
     const int spare = static_cast<int>(bytes * 8 - size_t(image.width));
     FUZZ_CHECK((out[bytes - 1] & ((1u << spare) - 1)) == 0, out[bytes - 1]);
   }
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   Image image;
   image.settings.method = static_cast<DitherMethod>(data[0] & 3);
-  image.settings.invert = (data[0] & 4) != 0;
+  image.invert = (data[0] & 4) != 0;
   image.wide = (data[0] & 8) != 0;
   image.layout.alpha = (data[0] & 16) != 0;
   image.layout.colours = (data[0] & 32) != 0 ? 3 : 1;
@@ -133,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(bitsOf(image, -0x5A5A5A5B) == bits);
 
   Image flipped = image;
-  flipped.settings.invert = !image.settings.invert;
+  flipped.invert = !image.invert;
   const std::vector<uint8_t> other = bitsOf(flipped, 0);
   const size_t bytes = rowBytes(image.width);
   for (size_t y = 0; y < image.rows; ++y)
@@ -167,8 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         const bool black =
             over == 0 ||
             over * kThresholdFull < uint64_t(image.settings.threshold) * white;
-        FUZZ_CHECK(pixelBit(bits, bytes, y, x) ==
-                       (black != image.settings.invert),
+        FUZZ_CHECK(pixelBit(bits, bytes, y, x) == (black != image.invert),
                    int64_t(y), x);
       }
   }

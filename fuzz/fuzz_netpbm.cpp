@@ -4,11 +4,12 @@
 // data, the same size, the same rows.
 #include "fuzz/netpbm_model.h"
 #include "fuzz/reader_harness.h"
-#include "host/tool/pbm.h"
+#include "host/convert/netpbm_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  const reader_harness::Outcome got =
-      reader_harness::checkSource<PbmSource>("input.pbm", data, size);
+  const reader_harness::Outcome got = reader_harness::checkSource(
+      "input.pbm", data, size,
+      [](KernelInput &&in) { return openNetpbm(std::move(in)); });
   const netpbm_model::Result want = netpbm_model::read(
       std::vector<uint8_t>(data, data + size), reader_harness::withinLimits);
   FUZZ_CHECK(got.code == want.code, got.code, want.code);

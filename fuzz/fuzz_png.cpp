@@ -8,7 +8,7 @@
 #include <zlib.h>
 
 #include "fuzz/reader_harness.h"
-#include "host/tool/png_io.h"
+#include "host/convert/png_source.h"
 
 namespace {
 
@@ -48,6 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fixed.shrink_to_fit();
     data = fixed.data();
   }
-  reader_harness::checkSource<PngSource>("input.png", data, size);
+  reader_harness::checkSource("input.png", data, size, [](KernelInput &&in) {
+    return openPng(std::move(in));
+  });
   return 0;
 }

@@ -1,7 +1,7 @@
 // A model of the tool's netpbm reader, written once more from the rules of
-// the formats as pbm.h states them, in the plainest way: the whole file in
-// memory, an index into it, no kernel. The luminance rule is the one of
-// dither.h (the interop suite holds that rule against netpbm and a model
+// the formats as netpbm_source.h states them, in the plainest way: the whole
+// file in memory, an index into it, no kernel. The luminance rule is the one of
+// bitmapper.h (the interop suite holds that rule against netpbm and a model
 // of its own); what this model restates is the parsing.
 #ifndef XBM_FUZZ_NETPBM_MODEL_H
 #define XBM_FUZZ_NETPBM_MODEL_H
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
 
 namespace netpbm_model {
 

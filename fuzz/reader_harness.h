@@ -1,5 +1,5 @@
-// The tool's image readers (host/tool) on arbitrary bytes, shared by
-// fuzz_netpbm and fuzz_png.
+// The conversion library's image readers (host/convert) on arbitrary bytes,
+// shared by fuzz_netpbm and fuzz_png.
 //
 // The bytes are a file of the fuzz kernel, which the reader opens through
 // the kernel as the tool does. Every row is read into a buffer of exactly
@@ -22,9 +22,9 @@
 
 #include "filter/result_codes.h"
 #include "fuzz/fuzz_kernel.h"
-#include "host/tool/errors.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/errors.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 namespace reader_harness {
 
@@ -131,14 +131,14 @@ Outcome check(const char *name, const uint8_t *data, size_t size, Open open,
   return whole;
 }
 
-// The whole check of a reader class over a file opened by its name.
-template <typename Source>
-Outcome checkSource(const char *name, const uint8_t *data, size_t size) {
+// The whole check of a reader over a file opened by its name: `open`
+// (openNetpbm, openPng) makes its row source of a KernelInput.
+template <typename Open>
+Outcome checkSource(const char *name, const uint8_t *data, size_t size,
+                    Open open) {
   return check(
       name, data, size,
-      [](const char *file) {
-        return std::unique_ptr<RowSource>(new Source(KernelInput(file)));
-      },
+      [open](const char *file) { return open(KernelInput(file)); },
       withinLimits);
 }
 

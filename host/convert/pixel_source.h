@@ -9,7 +9,10 @@
 #ifndef XBM_HOST_CONVERT_PIXEL_SOURCE_H
 #define XBM_HOST_CONVERT_PIXEL_SOURCE_H
 
+#include <stddef.h>
 #include <stdint.h>
+
+#include <vector>
 
 #include "host/convert/bitmapper.h"
 #include "host/convert/image.h"
@@ -23,6 +26,24 @@ public:
   // The next row's samples into `samples` (width x samplesPerPixel).
   virtual void readRow8(uint8_t *samples) = 0;
   virtual void readRow16(uint16_t *samples) = 0;
+  // The next row into `samples`, which holds at least the whole row
+  // afterwards. A source whose rows come from a stream grows it as the
+  // samples arrive, so that a header that claims a huge row over a few
+  // bytes costs those bytes; these defaults size it whole at once.
+  virtual void readRowInto(std::vector<uint8_t> &samples) {
+    samples.resize(rowSamples());
+    readRow8(samples.data());
+  }
+  virtual void readRowInto(std::vector<uint16_t> &samples) {
+    samples.resize(rowSamples());
+    readRow16(samples.data());
+  }
+  // Samples in a row: width x samplesPerPixel.
+  size_t rowSamples() const {
+    const ImageSize s = size();
+    return s.width > 0 ? static_cast<size_t>(s.width) * layout().samplesPerPixel
+                       : 0;
+  }
   // Before the first row: a source that can decode at a reduced scale
   // (JPEG's DCT scaling) takes the smallest such scale whose size is at
   // least `atLeast` in both dimensions, and size() tells the result. False

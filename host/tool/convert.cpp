@@ -5,16 +5,17 @@
 #include <string>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/compatible_spacing.h"
+#include "host/convert/errors.h"
+#include "host/convert/filter_library.h"
+#include "host/convert/identifier.h"
+#include "host/convert/kernel_stream.h"
+#include "host/convert/xbm_save.h"
 #include "host/tool/platform.h"
 #include "host/tool/progress.h"
 #include "host/tool/safe_target.h"
 #include "host/tool/spool.h"
 #include "host/tool/workspace.h"
-#include "host/tool/xbm_filter.h"
-#include "host/tool/xbm_spacing.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void convertImage(const ConvertOptions &o) {
         Workspace &w = space();
         return ScratchFile{&w.folder(), w.file(scratchName("input", made))};
       },
-      o.bits);
+      o.bits, o.invert);
   const ImageSize size = source->size();
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();

@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "filter/result_codes.h"
+#include "host/convert/errors.h"
+#include "host/convert/filter_library.h"
+#include "host/convert/formats.h"
 #include "host/tool/convert.h"
-#include "host/tool/errors.h"
-#include "host/tool/formats.h"
 #include "host/tool/help.h"
 #include "host/tool/options.h"
 #include "host/tool/platform.h"
 #include "host/tool/workspace.h"
-#include "host/tool/xbm_filter.h"
 
 #ifndef XBM_TOOL_VERSION
 #define XBM_TOOL_VERSION "unknown"

@@ -3,8 +3,8 @@
 #include <getopt.h>
 #include <string.h>
 
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
+#include "host/convert/errors.h"
+#include "host/convert/identifier.h"
 
 namespace {
 
@@ -209,7 +209,7 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     } else if (c == kDither && reader.wordIs("dither", true)) {
       o.bits.method = ditherNamed(optarg);
     } else if (c == kInvert && reader.wordIs("invert")) {
-      o.bits.invert = true;
+      o.invert = true;
     } else if (c == kCompatible && reader.wordIs("compatible")) {
       o.compatible = true;
     } else if (c == ':' && reader.wordIs("format")) {

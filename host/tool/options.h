@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/tool/dither.h"
-#include "host/tool/formats.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/formats.h"
 
 struct InfoOptions {
   bool help = false; // --help or -h: nothing else is read
@@ -23,7 +23,8 @@ struct ConvertOptions {
   Format from = Format::Unknown;   // --from
   std::string name;                // --name: XBM saved under this name
   bool progress = true;            // --no-progress turns it off
-  BitmapSettings bits;             // --threshold, --dither, --invert
+  BitmapSettings bits;             // --threshold, --dither
+  bool invert = false;             // --invert
   bool compatible = false;         // --compatible: XBM spaced for others
 };
 

@@ -2,8 +2,8 @@
 
 #include <stdio.h>
 
+#include "host/convert/text.h"
 #include "host/tool/platform.h"
-#include "host/tool/text.h"
 
 namespace {
 constexpr std::chrono::milliseconds kDelay(500);

@@ -1,9 +1,9 @@
 #include "host/tool/safe_target.h"
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
+#include "host/convert/text.h"
 #include "host/tool/platform.h"
-#include "host/tool/text.h"
 
 #include <stdio.h>
 

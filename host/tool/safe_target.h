@@ -23,7 +23,7 @@
 #include <memory>
 #include <string>
 
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 #include "host/tool/workspace.h"
 
 class SafeTarget {

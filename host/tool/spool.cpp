@@ -1,7 +1,7 @@
 #include "host/tool/spool.h"
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 Spool::Spool(const platform::Folder &folder, const std::string &name,
              const std::string &shown)

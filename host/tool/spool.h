@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 class Spool : public RowSink, public RowSource {
 public:

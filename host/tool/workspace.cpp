@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/text.h"
+#include "host/convert/errors.h"
+#include "host/convert/text.h"
 
 namespace {
 const char kFolderPrefix[] = ".xbm-save-";

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 void checkPictureSize(ImageSize size) {
   if (size.width <= 0 || size.height <= 0)
@@ -26,16 +26,29 @@ void Bitmap1::reset(ImageSize newSize) {
   bytes.assign(rowBytes * size_t(newSize.height > 0 ? newSize.height : 0), 0);
 }
 
+void Bitmap1Sink::begin(ImageSize size) {
+  bits_.reset(size);
+  next_ = 0;
+}
+
+void Bitmap1Sink::row(const uint8_t *row) {
+  memcpy(bits_.row(next_++), row, bits_.rowBytes);
+}
+
 void PictureConverter::begin(ImageSize size, const BitmapSettings &settings,
-                             Bitmap1 &out) {
+                             bool invert, Bitmap1 &out) {
   PixelLayout rgba;
   rgba.maxval = 255;
   rgba.samplesPerPixel = 4;
   rgba.colours = 3;
   rgba.alpha = true;
-  out.reset(size);
   bits_.start("the picture", size.width, rgba, settings);
   out_ = &out;
+  sink_.reset(new Bitmap1Sink(out));
+  inverted_.reset(invert ? new InvertedSink(*sink_) : nullptr);
+  to_ = invert ? static_cast<RowSink *>(inverted_.get()) : sink_.get();
+  row_.assign(::rowBytes(size.width), 0);
+  to_->begin(size);
   next_ = 0;
 }
 
@@ -44,14 +57,17 @@ void PictureConverter::rows(const uint8_t *rgba, int32_t count) {
     throw ToolError("the picture", ERR_BAD_BUFFER,
                     "more rows than the picture has");
   const size_t stride = size_t(out_->size.width) * 4;
-  for (int32_t k = 0; k < count; ++k, ++next_)
-    bits_.row(rgba + stride * size_t(k), out_->row(next_));
+  for (int32_t k = 0; k < count; ++k, ++next_) {
+    bits_.row(rgba + stride * size_t(k), row_.data());
+    to_->row(row_.data());
+  }
 }
 
 void PictureConverter::end() {
   if (out_ == nullptr || next_ != out_->size.height)
     throw ToolError("the picture", ERR_BAD_BUFFER,
                     "fewer rows than the picture has");
+  to_->end();
   out_ = nullptr;
 }
 

@@ -6,11 +6,13 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
-#include "host/tool/row_bits.h"
+#include "host/convert/bitmap_source.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/inverted_rows.h"
 
 // The largest picture the page takes: 64 megapixels (8192 x 8192), so that
 // the pixels the browser decodes, the 1-bit image and the XBM text stay
@@ -36,6 +38,19 @@ struct Bitmap1 {
   }
 };
 
+// Takes the rows pushed to it into a 1-bit image.
+class Bitmap1Sink : public RowSink {
+public:
+  explicit Bitmap1Sink(Bitmap1 &bits) : bits_(bits) {}
+  void begin(ImageSize size) override;
+  void row(const uint8_t *row) override;
+  void end() override {}
+
+private:
+  Bitmap1 &bits_;
+  int32_t next_ = 0;
+};
+
 // Rows of a 1-bit image as opaque RGBA pixels, black for 1 and white for
 // 0, a strip at a time.
 class PreviewPixels {
@@ -48,17 +63,22 @@ private:
 };
 
 // RGBA rows in (8-bit samples, alpha not premultiplied), 1-bit rows out,
-// by the tool's luminance and dithering rules (dither.h) as it applies them
-// to an RGBA PNG.
+// by the tool's luminance and dithering rules (bitmapper.h) as it applies them
+// to an RGBA PNG, black and white swapped with `invert`.
 class PictureConverter {
 public:
-  void begin(ImageSize size, const BitmapSettings &settings, Bitmap1 &out);
+  void begin(ImageSize size, const BitmapSettings &settings, bool invert,
+             Bitmap1 &out);
   void rows(const uint8_t *rgba, int32_t count);
   void end();
 
 private:
   RowBits bits_;
   Bitmap1 *out_ = nullptr;
+  std::unique_ptr<Bitmap1Sink> sink_;
+  std::unique_ptr<InvertedSink> inverted_;
+  RowSink *to_ = nullptr;
+  std::vector<uint8_t> row_;
   int32_t next_ = 0;
 };
 

@@ -4,19 +4,24 @@
 #include <string.h>
 
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "filter/exports.h"
 #include "filter/result_codes.h"
+#include "host/convert/compatible_spacing.h"
+#include "host/convert/errors.h"
+#include "host/convert/filter_library.h"
+#include "host/convert/formats.h"
+#include "host/convert/identifier.h"
+#include "host/convert/inverted_rows.h"
+#include "host/convert/kernel_stream.h"
+#include "host/convert/netpbm_source.h"
+#include "host/convert/xbm_save.h"
+#include "host/convert/xbm_source.h"
 #include "host/kernel/memory_kernel.h"
-#include "host/tool/errors.h"
-#include "host/tool/identifier.h"
-#include "host/tool/kernel_stream.h"
 #include "host/tool/options.h"
-#include "host/tool/pbm.h"
-#include "host/tool/xbm_filter.h"
-#include "host/tool/xbm_spacing.h"
 #include "host/web/picture.h"
 
 namespace {
@@ -89,11 +94,6 @@ template <typename Work> int32_t guarded(Work &&work) {
   }
 }
 
-// A netpbm signature: "P" and a digit from 1 to 7.
-bool looksNetpbm(const unsigned char *bytes, size_t size) {
-  return size >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '7';
-}
-
 // Reads every row of a pull source into `bits`.
 void pullAll(RowSource &source, Bitmap1 &bits) {
   bits.reset(source.size());
@@ -101,28 +101,10 @@ void pullAll(RowSource &source, Bitmap1 &bits) {
     source.readRow(bits.row(y));
 }
 
-// Takes the rows the filter pushes.
-class BitmapSink : public RowSink {
-public:
-  explicit BitmapSink(Bitmap1 &bits) : bits_(bits) {}
-  void begin(ImageSize size) override {
-    bits_.reset(size);
-    next_ = 0;
-  }
-  void row(const uint8_t *row) override {
-    memcpy(bits_.row(next_++), row, bits_.rowBytes);
-  }
-  void end() override {}
-
-private:
-  Bitmap1 &bits_;
-  int32_t next_ = 0;
-};
-
 // Hands out the rows of a 1-bit image, top to bottom.
-class BitmapSource : public RowSource {
+class Bitmap1Source : public RowSource {
 public:
-  explicit BitmapSource(const Bitmap1 &bits) : bits_(bits) {}
+  explicit Bitmap1Source(const Bitmap1 &bits) : bits_(bits) {}
   ImageSize size() const override { return bits_.size; }
   bool pulls() const override { return true; }
   void readRow(uint8_t *row) override {
@@ -177,15 +159,16 @@ int32_t xbmWebReadFile() {
     if (queryXbm(linkedFilter(), kPictureFile, info) == RESULT_OK) {
       checkPictureSize(ImageSize{info.width, info.height});
       XbmSource source(linkedFilter(), kPictureFile);
-      BitmapSink sink(s.bits);
+      Bitmap1Sink sink(s.bits);
       source.pushAll(sink, RowProgress());
       return XBM_WEB_READ_XBM;
     }
-    if (!looksNetpbm(bytes, size))
+    if (formatOfContent(bytes, size) != Format::Pbm)
       return XBM_WEB_READ_OTHER;
-    PbmSource source{KernelInput(kPictureFile)};
-    checkPictureSize(source.size());
-    pullAll(source, s.bits);
+    const std::unique_ptr<RowSource> source =
+        openNetpbm(KernelInput(kPictureFile));
+    checkPictureSize(source->size());
+    pullAll(*source, s.bits);
     s.netpbmKept = true;
     return XBM_WEB_READ_NETPBM;
   });
@@ -251,7 +234,8 @@ int32_t xbmWebConvertBegin(int32_t width, int32_t height) {
     Session &s = session();
     s.bits.clear();
     checkPictureSize(ImageSize{width, height});
-    s.converter.begin(ImageSize{width, height}, s.options.bits, s.bits);
+    s.converter.begin(ImageSize{width, height}, s.options.bits,
+                      s.options.invert, s.bits);
     return RESULT_OK;
   });
 }
@@ -276,8 +260,10 @@ int32_t xbmWebConvertNetpbm() {
     if (!s.netpbmKept)
       throw ToolError("the picture", ERR_FILE_OPEN, "no netpbm file is kept");
     s.bits.clear();
-    PbmSource source{KernelInput(kPictureFile), s.options.bits};
-    pullAll(source, s.bits);
+    const std::unique_ptr<RowSource> source =
+        invertedIf(s.options.invert,
+                   openNetpbm(KernelInput(kPictureFile), s.options.bits));
+    pullAll(*source, s.bits);
     return RESULT_OK;
   });
 }
@@ -299,7 +285,7 @@ int32_t xbmWebSave(const char *fileName) {
       memoryFileRemove(s.savedName);
     s.savedName = name;
     s.shownFile = name;
-    BitmapSource source(s.bits);
+    Bitmap1Source source(s.bits);
     saveXbm(linkedFilter(), source, name, name + ".xbm", RowProgress());
     if (s.options.compatible) {
       KernelInput in(name);

@@ -19,8 +19,13 @@
 #   writing     xbm/write/ (builds on those and reading: XbmHeader)
 #   operations  filter/*.cpp, kernel/*.cpp: the entry points and the
 #               information query (build on all four)
-#   host        host/kernel/, host/tool/: the reference host (builds on the
-#               interface only; the tool also on host/kernel/)
+#   host        host/kernel/: the stand-in kernel (builds on the interface)
+#   system      host/tool/platform.h, host/tool/workspace.h: the calls the
+#               host makes to its operating system (on the interface)
+#   conversion  host/convert/: the readers, the bitmapper, the writers
+#               (on the interface, host/kernel/ and the system calls)
+#   tool        host/tool/: the command line and the careful output (on
+#               all of those)
 # Tests, benchmarks, fuzz targets and examples stand outside the layers and
 # may include anything, but take part in the circle check.
 #
@@ -141,7 +146,9 @@ layer_of() {
   xbm/write/*) echo 3 ;;
   filter/* | kernel/*) echo 4 ;;
   host/kernel/*) echo 5 ;;
-  host/tool/*) echo 6 ;;
+  host/tool/platform.h | host/tool/workspace.h) echo 6 ;;
+  host/convert/*) echo 7 ;;
+  host/tool/*) echo 8 ;;
   *) echo outside ;;
   esac
 }
@@ -155,7 +162,9 @@ may_include() {
   3) [[ $2 == [0123] ]] ;;
   4) [[ $2 == [01234] ]] ;;
   5) [[ $2 == [05] ]] ;;
-  6) [[ $2 == [056] ]] ;;
+  6) [[ $2 == [06] ]] ;;
+  7) [[ $2 == [0567] ]] ;;
+  8) [[ $2 == [05678] ]] ;;
   esac
 }
 # The C and C++ files of the tree: git's list in a checkout, else all.

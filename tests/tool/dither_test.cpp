@@ -3,9 +3,14 @@
 #include <math.h>
 #include <stdint.h>
 
+#include <memory>
 #include <vector>
 
-#include "host/tool/dither.h"
+#include "host/convert/bitmap_source.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/inverted_rows.h"
+#include "host/convert/pixel_source.h"
 
 namespace {
 
@@ -35,12 +40,10 @@ std::vector<uint8_t> run(int32_t width, int32_t height,
   return bits;
 }
 
-BitmapSettings with(DitherMethod method, uint32_t threshold = 5000,
-                    bool invert = false) {
+BitmapSettings with(DitherMethod method, uint32_t threshold = 5000) {
   BitmapSettings s;
   s.method = method;
   s.threshold = threshold;
-  s.invert = invert;
   return s;
 }
 
@@ -201,19 +204,92 @@ TEST(DitherTest, SamplesOfEveryLayoutGiveTheSameBits) {
   }
 }
 
-TEST(DitherTest, InvertFlipsPixelsNotPadding) {
-  auto grey = [](int32_t x, int32_t y) { return (x * 31 + y * 17) % 256; };
-  for (DitherMethod method : {DitherMethod::None, DitherMethod::FloydSteinberg,
-                              DitherMethod::Atkinson, DitherMethod::Ordered}) {
-    const std::vector<uint8_t> plain = grey8(13, 4, with(method), grey);
-    const std::vector<uint8_t> inverted =
-        grey8(13, 4, with(method, 5000, true), grey);
-    for (size_t i = 0; i < plain.size(); ++i) {
-      const uint8_t pixels = i % 2 == 0 ? 0xFF : 0xF8; // 13 = 8 + 5
-      EXPECT_EQ(plain[i] & ~pixels, 0) << "padding " << i;
-      EXPECT_EQ(inverted[i], plain[i] ^ pixels) << int(method) << " " << i;
+// 8-bit grey pixels of a function of x and y, as a reader hands them out.
+template <typename Grey> class GreySource : public PixelSource {
+public:
+  GreySource(ImageSize size, Grey grey) : size_(size), grey_(grey) {}
+  ImageSize size() const override { return size_; }
+  PixelLayout layout() const override { return PixelLayout(); }
+  void readRow8(uint8_t *samples) override {
+    for (int32_t x = 0; x < size_.width; ++x)
+      samples[x] = static_cast<uint8_t>(grey_(x, y_));
+    ++y_;
+  }
+  void readRow16(uint16_t *) override { ADD_FAILURE() << "8-bit samples"; }
+
+private:
+  ImageSize size_;
+  Grey grey_;
+  int32_t y_ = 0;
+};
+
+// Every row of a source, read with readRow or readRowInto.
+std::vector<uint8_t> readAll(RowSource &source, bool into) {
+  const ImageSize size = source.size();
+  const size_t bytes = rowBytes(size.width);
+  std::vector<uint8_t> all, row(bytes);
+  for (int32_t y = 0; y < size.height; ++y) {
+    if (into) {
+      std::vector<uint8_t> grown;
+      source.readRowInto(grown);
+      all.insert(all.end(), grown.begin(), grown.begin() + bytes);
+    } else {
+      source.readRow(row.data());
+      all.insert(all.end(), row.begin(), row.end());
     }
   }
+  return all;
+}
+
+// The reader's pixels made bits, through BitmapSource, and inverted or
+// not through InvertedRows.
+template <typename Grey>
+std::vector<uint8_t> bitmapped(ImageSize size, DitherMethod method, bool invert,
+                               bool into, Grey grey) {
+  std::unique_ptr<RowSource> source(new BitmapSource(
+      std::unique_ptr<PixelSource>(new GreySource<Grey>(size, grey)),
+      with(method), "grey"));
+  return readAll(*invertedIf(invert, std::move(source)), into);
+}
+
+TEST(DitherTest, BitmapSourceIsTheBitmapperRowByRow) {
+  auto grey = [](int32_t x, int32_t y) { return (x * 37 + y * 11) % 256; };
+  for (DitherMethod method : {DitherMethod::None, DitherMethod::FloydSteinberg,
+                              DitherMethod::Atkinson, DitherMethod::Ordered})
+    for (bool into : {false, true})
+      EXPECT_EQ(bitmapped(ImageSize{21, 5}, method, false, into, grey),
+                grey8(21, 5, with(method), grey))
+          << int(method) << " " << into;
+}
+
+// Widths that end inside a byte and on a byte's end: every pixel flips,
+// padding bits stay 0, and the last byte of a row of whole bytes is
+// inverted like the others.
+TEST(DitherTest, InvertFlipsPixelsNotPadding) {
+  auto grey = [](int32_t x, int32_t y) { return (x * 31 + y * 17) % 256; };
+  struct Case {
+    int32_t width;
+    uint8_t lastPixels; // the pixels of a row's last byte
+  };
+  for (const Case c : {Case{13, 0xF8}, Case{16, 0xFF}, Case{8, 0xFF}})
+    for (DitherMethod method :
+         {DitherMethod::None, DitherMethod::FloydSteinberg,
+          DitherMethod::Atkinson, DitherMethod::Ordered})
+      for (bool into : {false, true}) {
+        const ImageSize size{c.width, 4};
+        const std::vector<uint8_t> plain =
+            bitmapped(size, method, false, into, grey);
+        const std::vector<uint8_t> inverted =
+            bitmapped(size, method, true, into, grey);
+        const size_t bytes = rowBytes(c.width);
+        ASSERT_EQ(plain.size(), inverted.size());
+        for (size_t i = 0; i < plain.size(); ++i) {
+          const uint8_t pixels = i % bytes == bytes - 1 ? c.lastPixels : 0xFF;
+          EXPECT_EQ(plain[i] & ~pixels, 0) << "padding " << i;
+          EXPECT_EQ(inverted[i], plain[i] ^ pixels)
+              << c.width << " " << int(method) << " " << i;
+        }
+      }
 }
 
 uint32_t fnv1a(const std::vector<uint8_t> &bytes) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "host/tool/identifier.h"
+#include "host/convert/identifier.h"
 #include "xbm/write/base_name.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Failures the tool reports: a result code, the file it concerns and the
 // failure in words, printed as "FILE: ERR_BAD_DATA (-37): not XBM text".
-#ifndef XBM_HOST_TOOL_ERRORS_H
-#define XBM_HOST_TOOL_ERRORS_H
+#ifndef XBM_HOST_CONVERT_ERRORS_H
+#define XBM_HOST_CONVERT_ERRORS_H
 
 #include <stdint.h>
 
 #include <stdexcept>
 #include <string>
 
-#include "host/tool/text.h"
+#include "host/convert/text.h"
 
 // Name of a result code ("ERR_BAD_DATA"), or "result" for an unknown one.
 const char *resultName(int32_t code);

@@ -3,16 +3,16 @@
 // its content, as netpbm and ImageMagick do (X11 bitmaps carry no
 // extension of their own), or by name (--from). Pbm stands for the whole
 // netpbm family on input.
-#ifndef XBM_HOST_TOOL_FORMATS_H
-#define XBM_HOST_TOOL_FORMATS_H
+#ifndef XBM_HOST_CONVERT_FORMATS_H
+#define XBM_HOST_CONVERT_FORMATS_H
 
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "host/tool/dither.h"
-#include "host/tool/image.h"
-#include "host/tool/kernel_stream.h"
+#include "host/convert/bitmapper.h"
+#include "host/convert/image.h"
+#include "host/convert/kernel_stream.h"
 
 enum class Format { Unknown, Xbm, Pbm, Png };
 
@@ -32,18 +32,24 @@ Format inputFormatNamed(const std::string &name);
 // The format an extension names; Unknown without one.
 Format formatOfPath(const std::string &path);
 
+// The format a file's first `n` bytes show by their signature (PNG, or
+// Pbm for "P1" to "P7"); Unknown for any other, XBM included, which has
+// none. Eight bytes are enough for every signature.
+Format formatOfContent(const unsigned char *head, size_t n);
+
 // A reader of `in` ("-": standard input), in the format `from`, or when that
 // is Unknown the one its first bytes show: the PNG signature, a netpbm
 // magic number ("P1" to "P7"), else XBM if the filter's information query
 // accepts it. The filter reads XBM from a named file: XBM from standard
 // input, a pipe or a device is first copied to the file `spoolFile()`
-// names. Its rows are bits made by `settings`. Throws ToolError when `in`
+// names. Its rows are bits made by `settings`, black and white swapped with
+// `invert`. Throws ToolError when `in`
 // cannot be read (in words naming `in`), UsageError for PNG in a build
 // without it.
 std::unique_ptr<RowSource>
 openInput(const std::string &in, Format from,
           const std::function<ScratchFile()> &spoolFile,
-          const BitmapSettings &settings);
+          const BitmapSettings &settings, bool invert = false);
 // Opens `in` ("-": standard input) to be read; a folder is refused.
 KernelInput openInputFile(const std::string &in);
 // Whether the filter must read a copy of `in`: standard input, a pipe or a

@@ -1,51 +1,21 @@
-#include "host/tool/png_io.h"
+#include "host/convert/png_source.h"
 
 #include <png.h>
-#include <setjmp.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
-#include "host/tool/row_bits.h"
+#include "host/convert/bitmap_source.h"
+#include "host/convert/errors.h"
+#include "host/convert/png_calls.h"
 
-// libpng reports errors by longjmp. Every call into it runs inside
-// guarded(), whose setjmp catches that jump; the code between holds no
-// object with a destructor. Stream errors raised in our own callbacks are
-// kept as exceptions and rethrown once libpng has returned.
+using namespace png_calls;
 
 namespace {
-
-constexpr png_uint_32 kMaxDimension = 0x7fffffff;
-
-struct Messages {
-  std::string error;
-  std::exception_ptr streamError;
-};
-
-void onError(png_structp png, png_const_charp message) {
-  Messages *m = static_cast<Messages *>(png_get_error_ptr(png));
-  m->error = message != nullptr ? message : "libpng error";
-  png_longjmp(png, 1);
-}
-
-void onWarning(png_structp, png_const_charp) {}
-
-// libpng's words when an allocation failed ("Out of memory", "Insufficient
-// memory ..."): the failure is then ERR_NO_MEMORY, whatever was asked.
-int32_t codeFor(const std::string &error, int32_t code) {
-  return error.find("memory") != std::string::npos ? ERR_NO_MEMORY : code;
-}
-
-template <typename F> bool guarded(png_structp png, F &&body) {
-  if (setjmp(png_jmpbuf(png)))
-    return false;
-  body();
-  return true;
-}
 
 // Ancillary chunks but tRNS: the luminance rule uses none of them.
 const png_byte kUnusedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0"
@@ -67,33 +37,28 @@ constexpr uint64_t kMaxInterlacedSampleBytes = uint64_t(1) << 29;
 } // namespace
 
 struct PngSource::State {
-  State(KernelInput &&input, const BitmapSettings &s)
-      : in(std::move(input)), settings(s) {}
+  explicit State(KernelInput &&input) : in(std::move(input)) {}
   ~State() {
     png_destroy_read_struct(&png, &info, nullptr);
-    free(image);
     free(rows);
   }
 
   KernelInput in;
-  BitmapSettings settings;
   Messages messages;
   png_structp png = nullptr;
   png_infop info = nullptr;
   ImageSize size;
   int channels = 0;
-  bool wide = false;    // 16-bit samples, most significant byte first
+  bool wide = false;    // 16-bit samples, in the host's byte order
   bool palette = false; // one palette index a byte
   int paletteSize = 0;
   uint8_t paletteRgba[256 * 4] = {};
   bool interlaced = false;
-  // One decoded row (interlaced: of a pass), 16-bit samples in the host's
-  // byte order: as 16-bit words, so that they can be read as such.
+  size_t rowBytes = 0; // of a decoded row
+  // A decoded row of palette indices or of a pass, as 16-bit words, so
+  // that 16-bit samples can be read as such.
   std::vector<uint16_t> pixels;
-  std::vector<uint8_t> expanded; // palette: the row as RGBA
-  RowBits bits;
-  uint8_t *image = nullptr; // interlaced: every row, as the tool's rows
-  // Interlaced and dithered: every decoded row, one after the other, put
+  // Interlaced, Whole: every decoded row, one after the other, put
   // together from the passes by libpng.
   bool wholeRows = false;
   int passes = 1;
@@ -103,8 +68,6 @@ struct PngSource::State {
   size_t rowWords = 0; // 16-bit words of one decoded row
   int32_t nextRow = 0;
 
-  png_bytep pixelBytes() { return reinterpret_cast<png_bytep>(pixels.data()); }
-
   [[noreturn]] void fail(int32_t code, const std::string &fallback) {
     if (messages.streamError)
       std::rethrow_exception(messages.streamError);
@@ -112,12 +75,17 @@ struct PngSource::State {
                     messages.error.empty() ? fallback
                                            : "PNG: " + messages.error);
   }
-  void readPixels() {
-    png_bytep into = pixelBytes();
-    if (!guarded(png, [&] { png_read_row(png, into, nullptr); }))
+  void readPixels(void *into) {
+    png_bytep bytes = static_cast<png_bytep>(into);
+    if (!guarded(png, [&] { png_read_row(png, bytes, nullptr); }))
       fail(ERR_BAD_DATA, "PNG data is damaged");
   }
-  // The pixel layout of the decoded rows.
+  // After the last row: the rest of the file up to IEND, so that an image
+  // cut short after its rows fails as one cut within them does.
+  void readEnd() {
+    if (!guarded(png, [&] { png_read_end(png, nullptr); }))
+      fail(ERR_BAD_DATA, "PNG data is damaged");
+  }
   PixelLayout layout() const {
     PixelLayout l;
     l.maxval = wide ? 65535 : 255;
@@ -126,39 +94,63 @@ struct PngSource::State {
     l.alpha = palette || channels == 2 || channels == 4;
     return l;
   }
-  // The first `count` pixels of the decoded row `row`, made bits.
-  void rowBits(const uint16_t *row, png_uint_32 count, uint8_t *out) {
-    const png_byte *bytes = reinterpret_cast<const png_byte *>(row);
-    if (palette) {
-      for (png_uint_32 x = 0; x < count; ++x) {
-        const png_byte index = bytes[x];
-        if (index >= paletteSize)
-          throw ToolError(in.path(), ERR_BAD_DATA,
-                          "PNG row " + std::to_string(nextRow) +
-                              " has palette index " + std::to_string(index) +
-                              ", beyond the " + std::to_string(paletteSize) +
-                              " colours");
-        // Sized with the first row, not at the header's word.
-        if (expanded.size() < 4 * static_cast<size_t>(count))
-          expanded.resize(4 * static_cast<size_t>(size.width));
-        memcpy(&expanded[4 * x], &paletteRgba[4 * index], 4);
-      }
-      bits.row(expanded.data(), out);
-    } else if (wide) {
-      bits.row(row, out);
-    } else {
-      bits.row(bytes, out);
+  // The first `count` palette indices of `indices` as RGBA.
+  void expand(const png_byte *indices, png_uint_32 count, uint8_t *rgba) {
+    for (png_uint_32 x = 0; x < count; ++x) {
+      const png_byte index = indices[x];
+      if (index >= paletteSize)
+        throw ToolError(in.path(), ERR_BAD_DATA,
+                        "PNG row " + std::to_string(nextRow) +
+                            " has palette index " + std::to_string(index) +
+                            ", beyond the " + std::to_string(paletteSize) +
+                            " colours");
+      memcpy(&rgba[4 * x], &paletteRgba[4 * index], 4);
     }
   }
-  // After the last row: the rest of the file up to IEND, so that an image
-  // cut short after its rows fails as one cut within them does.
-  void readEnd() {
-    if (!guarded(png, [&] { png_read_end(png, nullptr); }))
-      fail(ERR_BAD_DATA, "PNG data is damaged");
+  // The next row's samples into `samples` (width x samplesPerPixel), or
+  // into `growing`, sized once the row's pixels are read (palette images:
+  // the RGBA row is four times the decoded one).
+  void readRow(void *samples, std::vector<uint8_t> *growing = nullptr) {
+    const png_uint_32 width = static_cast<png_uint_32>(size.width);
+    const png_byte *indices = nullptr;
+    if (wholeRows) {
+      if (nextRow == 0 && passes > 0) {
+        readWholeRows();
+        passes = 0; // read
+      }
+      const uint16_t *row = rows + static_cast<size_t>(nextRow) * rowWords;
+      if (palette) {
+        indices = reinterpret_cast<const png_byte *>(row);
+      } else {
+        if (growing != nullptr)
+          samples = sized(*growing, rowBytes);
+        memcpy(samples, row, rowBytes);
+      }
+    } else if (palette) {
+      readPixels(pixels.data());
+      indices = reinterpret_cast<const png_byte *>(pixels.data());
+    } else {
+      if (growing != nullptr)
+        samples = sized(*growing, rowBytes);
+      readPixels(samples);
+    }
+    if (indices != nullptr) {
+      if (growing != nullptr)
+        samples = sized(*growing, 4 * static_cast<size_t>(width));
+      expand(indices, width, static_cast<uint8_t *>(samples));
+    }
+    ++nextRow;
+    if (!wholeRows && nextRow == size.height)
+      readEnd();
+  }
+  static uint8_t *sized(std::vector<uint8_t> &samples, size_t bytes) {
+    if (samples.size() < bytes)
+      samples.resize(bytes);
+    return samples.data();
   }
   void readPalette();
-  void readInterlaced();
   void readWholeRows();
+  void readPasses(const BitmapSettings &settings, uint8_t *image);
 };
 
 namespace {
@@ -202,34 +194,40 @@ void PngSource::State::readPalette() {
   }
 }
 
-// Reads the seven passes of an interlaced image into `image`, each pass row
-// decoded on its own, made bits by the threshold and its pixels put in
-// their places; inversion waits for the whole rows.
-void PngSource::State::readInterlaced() {
-  BitmapSettings passSettings = settings;
-  passSettings.invert = false;
-  std::vector<uint8_t> passRow;
-  const size_t stride = rowBytes(size.width);
-  image = static_cast<uint8_t *>(
-      calloc(static_cast<size_t>(size.height) * stride, 1));
-  if (image == nullptr)
-    throw ToolError(in.path(), ERR_NO_MEMORY,
-                    "no memory to hold the interlaced image");
+// Reads the seven passes of an interlaced image, each pass row decoded on
+// its own, made bits by `settings` and its pixels put in their places in
+// `image`.
+void PngSource::State::readPasses(const BitmapSettings &settings,
+                                  uint8_t *image) {
+  std::vector<uint8_t> passRow, expanded;
+  RowBits bits;
+  const size_t stride = ::rowBytes(size.width);
   const png_uint_32 width = static_cast<png_uint_32>(size.width);
   const png_uint_32 height = static_cast<png_uint_32>(size.height);
   for (int pass = 0; pass < 7; ++pass) {
     const png_uint_32 columns = PNG_PASS_COLS(width, pass);
-    const png_uint_32 rows = PNG_PASS_ROWS(height, pass);
-    if (columns == 0 || rows == 0)
+    const png_uint_32 rowsInPass = PNG_PASS_ROWS(height, pass);
+    if (columns == 0 || rowsInPass == 0)
       continue; // libpng skips empty passes
-    for (png_uint_32 r = 0; r < rows; ++r) {
+    for (png_uint_32 r = 0; r < rowsInPass; ++r) {
       const png_uint_32 y = PNG_ROW_FROM_PASS_ROW(r, pass);
       nextRow = static_cast<int32_t>(y);
-      readPixels();
-      passRow.resize(rowBytes(static_cast<int32_t>(columns)));
-      bits.start(in.path(), static_cast<int32_t>(columns), layout(),
-                 passSettings);
-      rowBits(pixels.data(), columns, passRow.data());
+      readPixels(pixels.data());
+      passRow.resize(::rowBytes(static_cast<int32_t>(columns)));
+      bits.start(in.path(), static_cast<int32_t>(columns), layout(), settings);
+      const png_byte *decoded =
+          reinterpret_cast<const png_byte *>(pixels.data());
+      if (palette) {
+        // Sized with the first row, not at the header's word.
+        if (expanded.size() < 4 * static_cast<size_t>(columns))
+          expanded.resize(4 * static_cast<size_t>(size.width));
+        expand(decoded, columns, expanded.data());
+        bits.row(expanded.data(), passRow.data());
+      } else if (wide) {
+        bits.row(pixels.data(), passRow.data());
+      } else {
+        bits.row(decoded, passRow.data());
+      }
       uint8_t *row = image + static_cast<size_t>(y) * stride;
       for (png_uint_32 c = 0; c < columns; ++c)
         if (passRow[c / 8] & (0x80u >> (c % 8))) {
@@ -257,8 +255,8 @@ void PngSource::State::readWholeRows() {
   nextRow = 0;
 }
 
-PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
-    : state_(new State(std::move(in), settings)) {
+PngSource::PngSource(KernelInput &&in, Interlaced mode)
+    : state_(new State(std::move(in))) {
   State &s = *state_;
   const std::string &path = s.in.path();
   png_byte signature[8];
@@ -298,7 +296,7 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
                         " pixels wide: this tool reads PNG up to " +
                         std::to_string(kMaxWidth) + " pixels wide");
   s.interlaced = interlace != PNG_INTERLACE_NONE;
-  s.wholeRows = s.interlaced && settings.method != DitherMethod::None;
+  s.wholeRows = s.interlaced && mode == Interlaced::Whole;
   if (s.interlaced && !s.wholeRows &&
       rowBytes(static_cast<int32_t>(width)) * uint64_t(height) >
           kMaxInterlacedBytes)
@@ -325,7 +323,11 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
     png_read_update_info(s.png, s.info);
     s.channels = png_get_channels(s.png, s.info);
     s.wide = png_get_bit_depth(s.png, s.info) == 16;
-    s.pixels.resize((png_get_rowbytes(s.png, s.info) + 1) / 2);
+    s.rowBytes = png_get_rowbytes(s.png, s.info);
+    // Palette indices and pass rows are decoded here; other rows straight
+    // into the reader's samples.
+    if (s.palette || s.interlaced)
+      s.pixels.resize((s.rowBytes + 1) / 2);
   });
   if (!ok)
     s.fail(ERR_INVALID_FORMAT, "not a PNG image this tool can read");
@@ -335,7 +337,7 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
   size_.height = static_cast<int32_t>(height);
   s.size = size_;
   if (s.wholeRows) {
-    s.rowWords = s.pixels.size();
+    s.rowWords = (s.rowBytes + 1) / 2;
     const uint64_t bytes = 2 * uint64_t(s.rowWords) * height;
     if (bytes > kMaxInterlacedSampleBytes)
       throw ToolError(path, ERR_INVALID_FORMAT,
@@ -351,123 +353,68 @@ PngSource::PngSource(KernelInput &&in, const BitmapSettings &settings)
       throw ToolError(path, ERR_NO_MEMORY,
                       "no memory to hold the interlaced image");
   }
-  if (!s.interlaced || s.wholeRows)
-    s.bits.start(path, size_.width, s.layout(), settings);
 }
 
 PngSource::~PngSource() = default;
 
-void PngSource::readRow(uint8_t *row) {
-  State &s = *state_;
-  const size_t bytes = rowBytes(size_.width);
-  if (s.wholeRows) {
-    if (s.nextRow == 0 && s.passes > 0) {
-      s.readWholeRows();
-      s.passes = 0; // read
-    }
-    s.rowBits(s.rows + static_cast<size_t>(s.nextRow) * s.rowWords,
-              static_cast<png_uint_32>(size_.width), row);
-    ++s.nextRow;
-    return;
-  }
-  if (s.interlaced) {
-    if (s.image == nullptr)
-      s.readInterlaced();
-    memcpy(row, s.image + static_cast<size_t>(s.nextRow) * bytes, bytes);
-    if (s.settings.invert)
-      invertRow(row, size_.width);
-    ++s.nextRow;
-    return;
-  }
-  s.readPixels();
-  s.rowBits(s.pixels.data(), static_cast<png_uint_32>(size_.width), row);
-  if (++s.nextRow == size_.height)
-    s.readEnd();
+PixelLayout PngSource::layout() const {
+  return state_->layout();
 }
 
-struct PngSink::State {
-  explicit State(ByteOutput &o) : out(o) {}
-  ~State() { png_destroy_write_struct(&png, &info); }
+void PngSource::readRow8(uint8_t *samples) {
+  state_->readRow(samples);
+}
 
-  ByteOutput &out;
-  Messages messages;
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ImageSize size;
-  std::vector<png_byte> row;
-  int32_t rowsWritten = 0;
+void PngSource::readRow16(uint16_t *samples) {
+  state_->readRow(samples);
+}
 
-  [[noreturn]] void fail() {
-    if (messages.streamError)
-      std::rethrow_exception(messages.streamError);
-    throw ToolError(out.name(), codeFor(messages.error, ERR_FILE_WRITE),
-                    "PNG: " + messages.error);
+void PngSource::readRowInto(std::vector<uint8_t> &samples) {
+  state_->readRow(nullptr, &samples);
+}
+
+bool PngSource::interlaced() const {
+  return state_->interlaced;
+}
+
+void PngSource::readPassBits(const BitmapSettings &settings, uint8_t *image) {
+  state_->readPasses(settings, image);
+}
+
+PngPassBits::PngPassBits(std::unique_ptr<PngSource> png,
+                         const BitmapSettings &settings,
+                         const std::string &path)
+    : png_(std::move(png)), settings_(settings), path_(path) {}
+
+PngPassBits::~PngPassBits() {
+  free(image_);
+}
+
+void PngPassBits::readRow(uint8_t *row) {
+  const ImageSize size = png_->size();
+  const size_t bytes = rowBytes(size.width);
+  if (image_ == nullptr) {
+    image_ = static_cast<uint8_t *>(
+        calloc(static_cast<size_t>(size.height) * bytes, 1));
+    if (image_ == nullptr)
+      throw ToolError(path_, ERR_NO_MEMORY,
+                      "no memory to hold the interlaced image");
+    png_->readPassBits(settings_, image_);
   }
-};
-
-namespace {
-void writeBytes(png_structp png, png_bytep data, size_t length) {
-  PngSink::State *s = static_cast<PngSink::State *>(png_get_io_ptr(png));
-  try {
-    s->out.write(data, length);
-  } catch (...) {
-    s->messages.streamError = std::current_exception();
-  }
-  if (s->messages.streamError)
-    png_error(png, "write failed");
-}
-void flushBytes(png_structp) {}
-} // namespace
-
-PngSink::PngSink(ByteOutput &out) : state_(new State(out)) {}
-PngSink::~PngSink() = default;
-
-void PngSink::begin(ImageSize size) {
-  State &s = *state_;
-  s.size = size;
-  if (size.width <= 0 || size.height <= 0)
-    throw ToolError(s.out.name(), ERR_INVALID_FORMAT,
-                    "PNG cannot hold an image without pixels");
-  s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &s.messages, onError,
-                                  onWarning);
-  if (s.png == nullptr)
-    throw ToolError(s.out.name(), ERR_NO_MEMORY);
-  s.info = png_create_info_struct(s.png);
-  if (s.info == nullptr)
-    throw ToolError(s.out.name(), ERR_NO_MEMORY);
-  s.row.resize(rowBytes(size.width));
-  const bool ok = guarded(s.png, [&] {
-    png_set_write_fn(s.png, &s, writeBytes, flushBytes);
-    png_set_user_limits(s.png, kMaxDimension, kMaxDimension);
-    png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(size.width),
-                 static_cast<png_uint_32>(size.height), 1, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(s.png, s.info);
-  });
-  if (!ok)
-    s.fail();
+  memcpy(row, image_ + static_cast<size_t>(nextRow_) * bytes, bytes);
+  ++nextRow_;
 }
 
-void PngSink::row(const uint8_t *row) {
-  State &s = *state_;
-  // PNG greyscale 0 is black: the opposite of the tool's rows.
-  for (size_t i = 0; i < s.row.size(); ++i)
-    s.row[i] = static_cast<png_byte>(~row[i]);
-  clearPadding(s.row.data(), s.size.width);
-  png_bytep pixels = s.row.data();
-  if (!guarded(s.png, [&] { png_write_row(s.png, pixels); }))
-    s.fail();
-  ++s.rowsWritten;
-}
-
-void PngSink::end() {
-  State &s = *state_;
-  if (s.rowsWritten != s.size.height)
-    throw ToolError(s.out.name(), ERR_BAD_DATA,
-                    "only " + std::to_string(s.rowsWritten) + " of " +
-                        std::to_string(s.size.height) + " rows arrived");
-  if (!guarded(s.png, [&] { png_write_end(s.png, nullptr); }))
-    s.fail();
-  s.out.finish();
+std::unique_ptr<RowSource> openPng(KernelInput &&in,
+                                   const BitmapSettings &settings) {
+  const std::string path = in.path();
+  const bool threshold = settings.method == DitherMethod::None;
+  std::unique_ptr<PngSource> png(
+      new PngSource(std::move(in), threshold ? PngSource::Interlaced::Passes
+                                             : PngSource::Interlaced::Whole));
+  if (png->interlaced() && threshold)
+    return std::unique_ptr<RowSource>(
+        new PngPassBits(std::move(png), settings, path));
+  return std::unique_ptr<RowSource>(new BitmapSource(
+      std::unique_ptr<PixelSource>(png.release()), settings, path));
 }

@@ -1,4 +1,4 @@
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 
 #include "filter/result_codes.h"
 

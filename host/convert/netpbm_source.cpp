@@ -1,9 +1,10 @@
-#include "host/tool/pbm.h"
+#include "host/convert/netpbm_source.h"
 
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/bitmap_source.h"
+#include "host/convert/errors.h"
 
 namespace {
 
@@ -66,8 +67,7 @@ const TupleType kTupleTypes[] = {
 
 } // namespace
 
-PbmSource::PbmSource(KernelInput &&in, const BitmapSettings &settings)
-    : in_(std::move(in)), invert_(settings.invert) {
+NetpbmReader::NetpbmReader(KernelInput &&in) : in_(std::move(in)) {
   const int p = in_.next();
   const int kind = in_.next();
   if (p != 'P' || kind < '1' || kind > '7')
@@ -84,20 +84,21 @@ PbmSource::PbmSource(KernelInput &&in, const BitmapSettings &settings)
          ")");
   rowBytes_ = rowBytes(size_.width);
   checkDataFits();
-  if (kind_ != '1' && kind_ != '4') {
-    PixelLayout layout;
-    layout.maxval = maxval_;
-    layout.colours = colours_;
-    layout.alpha = alpha_;
-    layout.samplesPerPixel = colours_ + (alpha_ ? 1 : 0);
-    bits_.start(in_.path(), size_.width, layout, settings);
-  }
+}
+
+PixelLayout NetpbmReader::layout() const {
+  PixelLayout layout;
+  layout.maxval = maxval_;
+  layout.colours = colours_;
+  layout.alpha = alpha_;
+  layout.samplesPerPixel = colours_ + (alpha_ ? 1 : 0);
+  return layout;
 }
 
 // In a regular file the bytes after the header must hold the rows the
 // header claims before any row is made: raw rows have an exact size, plain
 // ones at least a byte for each digit (a white-space byte between samples).
-void PbmSource::checkDataFits() {
+void NetpbmReader::checkDataFits() {
   const int64_t left = in_.bytesLeft();
   if (left < 0)
     return;
@@ -123,7 +124,7 @@ void PbmSource::checkDataFits() {
   }
 }
 
-void PbmSource::grow(std::vector<uint8_t> &row, size_t bytes) const {
+void NetpbmReader::grow(std::vector<uint8_t> &row, size_t bytes) const {
   const size_t whole = rowBytes_ + 1;
   size_t size =
       row.size() < kFirstRowBytes / 2 ? kFirstRowBytes : row.size() * 2;
@@ -132,15 +133,15 @@ void PbmSource::grow(std::vector<uint8_t> &row, size_t bytes) const {
   row.resize(size < whole ? size : whole);
 }
 
-void PbmSource::fail(const std::string &what) const {
+void NetpbmReader::fail(const std::string &what) const {
   throw ToolError(in_.path(), ERR_INVALID_FORMAT, what);
 }
 
-void PbmSource::failData(const std::string &what) const {
+void NetpbmReader::failData(const std::string &what) const {
   throw ToolError(in_.path(), ERR_BAD_DATA, std::string(name_) + " " + what);
 }
 
-void PbmSource::endsEarly() const {
+void NetpbmReader::endsEarly() const {
   failData("data ends early (row " + std::to_string(rowsRead_) + " of " +
            std::to_string(size_.height) + ")");
 }
@@ -148,7 +149,7 @@ void PbmSource::endsEarly() const {
 // The next byte of a header or a plain raster, with a "#" comment (to the
 // end of its line) read as the line end that closes it, as netpbm reads
 // them; -1 at the end of the file.
-int PbmSource::nextChar() {
+int NetpbmReader::nextChar() {
   int c = in_.next();
   if (c == '#') {
     do
@@ -159,7 +160,7 @@ int PbmSource::nextChar() {
 }
 
 // Skips white space and comments; returns the first other byte, or -1.
-int PbmSource::skipSpace() {
+int NetpbmReader::skipSpace() {
   int c = nextChar();
   while (isPnmSpace(c))
     c = nextChar();
@@ -168,8 +169,8 @@ int PbmSource::skipSpace() {
 
 // A decimal number of the header after white space and comments, at most
 // `limit`; `terminator` gets the byte that ended it (consumed).
-uint32_t PbmSource::readNumber(const char *what, uint32_t limit,
-                               int &terminator) {
+uint32_t NetpbmReader::readNumber(const char *what, uint32_t limit,
+                                  int &terminator) {
   int c = skipSpace();
   const std::string field = std::string(name_) + " " + what;
   if (c == '-')
@@ -190,7 +191,7 @@ uint32_t PbmSource::readNumber(const char *what, uint32_t limit,
 // P1 to P6: width, height and (but for PBM) maxval, each after white space
 // or comments; one white-space byte ends the header and the raster follows
 // at once.
-void PbmSource::readPnmHeader() {
+void NetpbmReader::readPnmHeader() {
   int terminator = 0;
   size_.width =
       static_cast<int32_t>(readNumber("width", INT32_MAX, terminator));
@@ -213,7 +214,7 @@ void PbmSource::readPnmHeader() {
 
 // One line of a PAM header without its line end; false at the end of the
 // file.
-bool PbmSource::readPamLine(std::string &line) {
+bool NetpbmReader::readPamLine(std::string &line) {
   line.clear();
   for (;;) {
     const int c = in_.next();
@@ -234,7 +235,7 @@ bool PbmSource::readPamLine(std::string &line) {
 // "P7", a line end, then lines of a keyword and its value up to ENDHDR.
 // WIDTH, HEIGHT, DEPTH and MAXVAL each exactly once; TUPLTYPE lines join
 // with a space; "#" starts a comment line; the raster follows ENDHDR's line.
-void PbmSource::readPamHeader() {
+void NetpbmReader::readPamHeader() {
   if (in_.next() != '\n')
     fail("PAM signature P7 is not followed by a line end");
   uint32_t width = 0, height = 0, depth = 0, maxval = 0;
@@ -326,7 +327,7 @@ void PbmSource::readPamHeader() {
 
 // One sample of a grey or colour raster: a decimal number in the plain
 // formats (P2, P3), one byte or two (most significant first) in the raw.
-uint32_t PbmSource::readSample() {
+uint32_t NetpbmReader::readSample() {
   uint32_t value = 0;
   if (kind_ == '2' || kind_ == '3') {
     int c = skipSpace();
@@ -363,27 +364,25 @@ uint32_t PbmSource::readSample() {
   return value;
 }
 
-void PbmSource::readRow(uint8_t *row) {
-  // Packed bits are the tool's own row layout.
+void NetpbmReader::readBits(uint8_t *row) {
+  // Packed bits are the library's own row layout.
   if (kind_ == '4') {
     if (in_.read(row, rowBytes_) != rowBytes_)
       endsEarly();
     clearPadding(row, size_.width);
-    if (invert_)
-      invertRow(row, size_.width);
     ++rowsRead_;
     return;
   }
-  readSampleRow(row, nullptr);
+  readDigitRow(row, nullptr);
 }
 
-void PbmSource::readRowInto(std::vector<uint8_t> &row) {
+void NetpbmReader::readBitsInto(std::vector<uint8_t> &row) {
   if (row.size() > rowBytes_) {
-    readRow(row.data());
+    readBits(row.data());
     return;
   }
   if (kind_ != '4') {
-    readSampleRow(nullptr, &row);
+    readDigitRow(nullptr, &row);
     return;
   }
   size_t have = 0;
@@ -398,91 +397,84 @@ void PbmSource::readRowInto(std::vector<uint8_t> &row) {
   }
   grow(row, rowBytes_ + 1);
   clearPadding(row.data(), size_.width);
-  if (invert_)
-    invertRow(row.data(), size_.width);
   ++rowsRead_;
 }
 
-// A row of digits or of samples, a pixel at a time, into `fixed` (a whole
-// row) or `growing`, enlarged as the pixels arrive.
-void PbmSource::readSampleRow(uint8_t *fixed, std::vector<uint8_t> *growing) {
+// A row of P1's digits, a pixel at a time, into `fixed` (a whole row) or
+// `growing`, enlarged as the pixels arrive.
+void NetpbmReader::readDigitRow(uint8_t *fixed, std::vector<uint8_t> *growing) {
   uint8_t *row = growing != nullptr ? growing->data() : fixed;
   size_t room = growing != nullptr ? growing->size() : rowBytes_;
-  if (kind_ == '1') {
-    if (room > 0)
-      memset(row, 0, room);
-    for (int32_t x = 0; x < size_.width; ++x) {
-      const int c = skipSpace();
-      if (c == -1)
-        endsEarly();
-      if (c != '0' && c != '1')
-        failData("data holds a byte other than 0, 1 or white space");
-      const size_t at = static_cast<size_t>(x) / 8;
-      if (at >= room) {
-        grow(*growing, at + 1);
-        row = growing->data();
-        room = growing->size();
-      }
-      if (c == '1')
-        row[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
+  if (room > 0)
+    memset(row, 0, room);
+  for (int32_t x = 0; x < size_.width; ++x) {
+    const int c = skipSpace();
+    if (c == -1)
+      endsEarly();
+    if (c != '0' && c != '1')
+      failData("data holds a byte other than 0, 1 or white space");
+    const size_t at = static_cast<size_t>(x) / 8;
+    if (at >= room) {
+      grow(*growing, at + 1);
+      row = growing->data();
+      room = growing->size();
     }
-  } else {
-    // Each pixel's colour and opacity samples (kept as they arrive); planes
-    // past them are read and passed over.
-    const uint32_t kept = colours_ + (alpha_ ? 1 : 0);
-    size_t at = 0;
-    for (int32_t x = 0; x < size_.width; ++x)
-      for (uint32_t k = 0; k < depth_; ++k) {
-        const uint32_t v = readSample();
-        if (k < kept)
-          bits_.put(at++, static_cast<uint16_t>(v));
-      }
+    if (c == '1')
+      row[at] |= static_cast<uint8_t>(0x80 >> (x % 8));
   }
   // The whole row has arrived: its bits take their full size.
   if (growing != nullptr && room <= rowBytes_) {
     grow(*growing, rowBytes_ + 1);
     row = growing->data();
   }
-  if (kind_ == '1') {
-    clearPadding(row, size_.width);
-    if (invert_)
-      invertRow(row, size_.width);
-  } else {
-    bits_.rowOfSamples(row);
-  }
+  clearPadding(row, size_.width);
   ++rowsRead_;
 }
 
-void PbmSink::begin(ImageSize size) {
-  size_ = size;
-  rowBytes_ = rowBytes(size.width);
-  const std::string header = "P4\n" + std::to_string(size.width) + " " +
-                             std::to_string(size.height) + "\n";
-  out_.write(header.data(), header.size());
+// Each pixel's colour and opacity samples, kept as they arrive; planes past
+// them are read and passed over.
+template <typename Sample>
+void NetpbmReader::readSamples(std::vector<Sample> &samples) {
+  const uint32_t kept = colours_ + (alpha_ ? 1 : 0);
+  size_t at = 0;
+  for (int32_t x = 0; x < size_.width; ++x)
+    for (uint32_t k = 0; k < depth_; ++k) {
+      const uint32_t v = readSample();
+      if (k >= kept)
+        continue;
+      if (at < samples.size())
+        samples[at] = static_cast<Sample>(v);
+      else
+        samples.push_back(static_cast<Sample>(v));
+      ++at;
+    }
+  ++rowsRead_;
 }
 
-void PbmSink::row(const uint8_t *row) {
-  if (file_ != nullptr)
-    file_->write(row, rowBytes_);
-  else
-    out_.write(row, rowBytes_);
-  ++rowsWritten_;
+template void NetpbmReader::readSamples(std::vector<uint8_t> &);
+template void NetpbmReader::readSamples(std::vector<uint16_t> &);
+
+void PbmSource::readRowInto(std::vector<uint8_t> &row) {
+  reader_.readBitsInto(row);
 }
 
-// PBM rows follow one another with nothing between them: one write.
-void PbmSink::rows(const uint8_t *rows, size_t bytes, int32_t count) {
-  if (bytes != rowBytes_) {
-    RowSink::rows(rows, bytes, count);
-    return;
-  }
-  out_.write(rows, static_cast<size_t>(count) * bytes);
-  rowsWritten_ += count;
+void NetpbmSource::readRow8(uint8_t *samples) {
+  reader_.readSamples(row8_);
+  memcpy(samples, row8_.data(), rowSamples());
 }
 
-void PbmSink::end() {
-  if (rowsWritten_ != size_.height)
-    throw ToolError(out_.name(), ERR_BAD_DATA,
-                    "only " + std::to_string(rowsWritten_) + " of " +
-                        std::to_string(size_.height) + " rows arrived");
-  out_.finish();
+void NetpbmSource::readRow16(uint16_t *samples) {
+  reader_.readSamples(row16_);
+  memcpy(samples, row16_.data(), rowSamples() * sizeof(uint16_t));
+}
+
+std::unique_ptr<RowSource> openNetpbm(KernelInput &&in,
+                                      const BitmapSettings &settings) {
+  NetpbmReader reader(std::move(in));
+  if (reader.bits())
+    return std::unique_ptr<RowSource>(new PbmSource(std::move(reader)));
+  const std::string path = reader.path();
+  return std::unique_ptr<RowSource>(new BitmapSource(
+      std::unique_ptr<PixelSource>(new NetpbmSource(std::move(reader))),
+      settings, path));
 }

@@ -1,5 +1,5 @@
-// Grey and colour pixels made into 1-bit rows: the tool's one luminance
-// rule, then a fixed threshold or a dither, then an optional inversion.
+// Grey and colour pixels made into 1-bit rows: the one luminance rule of
+// the tool and the page, then a fixed threshold or a dither.
 //
 // Pure: no file, no operating system, no heap, no exceptions; integer
 // arithmetic throughout, so every platform (and the browser page, which
@@ -36,10 +36,11 @@
 // remains, so no error is lost.
 //
 // Output rows are (width + 7) / 8 bytes, the leftmost pixel in the most
-// significant bit, 1 = black, the unused low bits of the last byte 0;
-// `invert` flips every pixel after the rest is done.
-#ifndef XBM_HOST_TOOL_DITHER_H
-#define XBM_HOST_TOOL_DITHER_H
+// significant bit, 1 = black, the unused low bits of the last byte 0
+// (image.h). Inversion is no business of the bitmapper's: it wraps the rows
+// that come out (inverted_rows.h).
+#ifndef XBM_HOST_CONVERT_BITMAPPER_H
+#define XBM_HOST_CONVERT_BITMAPPER_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -53,7 +54,6 @@ constexpr uint32_t kDefaultThreshold = 5000;
 struct BitmapSettings {
   DitherMethod method = DitherMethod::None;
   uint32_t threshold = kDefaultThreshold; // DitherMethod::None only
-  bool invert = false;
 };
 
 // How the samples of a row lie: each pixel is `samplesPerPixel` samples,
@@ -67,13 +67,18 @@ struct PixelLayout {
   bool alpha = false;
 };
 
+// The luminance of coded values in thousandths: 1000 maxval is white. The
+// luminance coefficients are written here alone.
+inline uint64_t weightedLuminance(uint32_t r, uint32_t g, uint32_t b) {
+  return 299u * uint64_t(r) + 587u * uint64_t(g) + 114u * uint64_t(b);
+}
+
 // The luminance of a pixel over white, exactly: 1000 maxval^2 is white.
 // Below 2^43 for every maxval up to 65535.
 inline uint64_t luminanceOver(uint32_t r, uint32_t g, uint32_t b, uint32_t a,
                               uint32_t maxval) {
   const uint64_t m = maxval;
-  const uint64_t y = 299u * uint64_t(r) + 587u * uint64_t(g) + 114u * b;
-  return y * a + 1000u * m * (m - a);
+  return weightedLuminance(r, g, b) * a + 1000u * m * (m - a);
 }
 
 // The default threshold's rule: black when the luminance over white is
@@ -94,9 +99,6 @@ extern const int32_t kLinearLight[257];
 // Linear light (65536 = white) of a luminance rounded to 16 bits (65536 =
 // white; larger values count as white).
 int32_t linearLight(uint32_t luminance16);
-
-// Flips every pixel of a row, leaving the padding bits 0.
-void invertRow(uint8_t *row, int32_t width);
 
 class Bitmapper {
 public:
@@ -139,7 +141,7 @@ private:
   uint64_t scale16_ = 0;        // round(2^62 / white_)
   uint64_t thresholdAt_ = 0;    // threshold x white_
   int32_t *light_ = nullptr;    // the row's linear light (not grey tables)
-  uint32_t *errors_[2] = {};    // rows of errors (see dither.cpp)
+  uint32_t *errors_[2] = {};    // rows of errors (see bitmapper.cpp)
   uint32_t *input_ = nullptr;   // the errors into the row
   int32_t lightScale_ = 1;      // the multiple of the light the dither takes
   bool greyTable_ = false;      // grey of at most 8 bits, no alpha:

@@ -1,8 +1,8 @@
 // Byte streams over files opened through the kernel, and over standard
 // input and output. Reads and writes are buffered here, in the tool, in
 // blocks of the kernel's own size.
-#ifndef XBM_HOST_TOOL_KERNEL_STREAM_H
-#define XBM_HOST_TOOL_KERNEL_STREAM_H
+#ifndef XBM_HOST_CONVERT_KERNEL_STREAM_H
+#define XBM_HOST_CONVERT_KERNEL_STREAM_H
 
 #include <stddef.h>
 #include <stdint.h>

@@ -1,9 +1,9 @@
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 #include <string.h>
 
 #include "filter/result_codes.h"
-#include "host/tool/errors.h"
+#include "host/convert/errors.h"
 #include "host/tool/platform.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // ASCII letter case, independent of the locale, and names made safe to
 // print.
-#ifndef XBM_HOST_TOOL_TEXT_H
-#define XBM_HOST_TOOL_TEXT_H
+#ifndef XBM_HOST_CONVERT_TEXT_H
+#define XBM_HOST_CONVERT_TEXT_H
 
 #include <string>
 

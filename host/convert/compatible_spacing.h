@@ -5,15 +5,15 @@
 // a comma, Pillow the one after a define's value. Copied through this
 // stream, the filter's text loses every space directly before a comma or a
 // line end, and nothing else changes: the same names, values and lines.
-#ifndef XBM_HOST_TOOL_XBM_SPACING_H
-#define XBM_HOST_TOOL_XBM_SPACING_H
+#ifndef XBM_HOST_CONVERT_COMPATIBLE_SPACING_H
+#define XBM_HOST_CONVERT_COMPATIBLE_SPACING_H
 
 #include <stddef.h>
 
 #include <string>
 #include <vector>
 
-#include "host/tool/kernel_stream.h"
+#include "host/convert/kernel_stream.h"
 
 class CompatibleSpacing final : public ByteOutput {
 public:

@@ -1,4 +1,4 @@
-#include "host/tool/image.h"
+#include "host/convert/image.h"
 
 #include <vector>
 

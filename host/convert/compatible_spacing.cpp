@@ -1,4 +1,4 @@
-#include "host/tool/xbm_spacing.h"
+#include "host/convert/compatible_spacing.h"
 
 void CompatibleSpacing::write(const void *bytes, size_t count) {
   const char *in = static_cast<const char *>(bytes);

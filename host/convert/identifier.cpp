@@ -1,5 +1,5 @@
 // The C identifiers XBM files are saved under: see identifier.h.
-#include "host/tool/identifier.h"
+#include "host/convert/identifier.h"
 
 namespace {
 

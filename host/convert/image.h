@@ -4,8 +4,8 @@
 // bit, 1 = black, the unused low bits of the last byte 0. Sources either
 // hand out rows on request (pull) or, like the filter's load, deliver them
 // all in one call (push); sinks take rows in order from the top.
-#ifndef XBM_HOST_TOOL_IMAGE_H
-#define XBM_HOST_TOOL_IMAGE_H
+#ifndef XBM_HOST_CONVERT_IMAGE_H
+#define XBM_HOST_CONVERT_IMAGE_H
 
 #include <stddef.h>
 #include <stdint.h>
@@ -32,6 +32,14 @@ inline void clearPadding(uint8_t *row, int32_t width) {
   const int spare = width > 0 ? (8 - width % 8) % 8 : 0;
   if (spare > 0)
     row[rowBytes(width) - 1] &= static_cast<uint8_t>(0xFF << spare);
+}
+
+// Flips every pixel of a row, leaving the padding bits 0.
+inline void invertRow(uint8_t *row, int32_t width) {
+  const size_t bytes = rowBytes(width);
+  for (size_t i = 0; i < bytes; ++i)
+    row[i] = static_cast<uint8_t>(~row[i]);
+  clearPadding(row, width);
 }
 
 class RowSink {

@@ -7,8 +7,8 @@
 // "image_" ("9lives.xbm" gives image_9lives), and an empty name becomes
 // "image", the name standard output is saved under. Identifiers are cut to
 // the longest one the format's writer keeps.
-#ifndef XBM_HOST_TOOL_IDENTIFIER_H
-#define XBM_HOST_TOOL_IDENTIFIER_H
+#ifndef XBM_HOST_CONVERT_IDENTIFIER_H
+#define XBM_HOST_CONVERT_IDENTIFIER_H
 
 #include <stddef.h>
 

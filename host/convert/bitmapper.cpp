@@ -1,5 +1,5 @@
-// Grey and colour pixels made into 1-bit rows: see dither.h.
-#include "host/tool/dither.h"
+// Grey and colour pixels made into 1-bit rows: see bitmapper.h.
+#include "host/convert/bitmapper.h"
 
 #include <string.h>
 
@@ -81,7 +81,7 @@ template <bool Rgb, bool Alpha> struct PixelLuminance {
     const uint32_t g = Rgb ? clampSample(p[1], m) : r;
     const uint32_t b = Rgb ? clampSample(p[2], m) : r;
     if (!Alpha)
-      return (299u * uint64_t(r) + 587u * uint64_t(g) + 114u * b) * m;
+      return weightedLuminance(r, g, b) * m;
     const uint32_t a = clampSample(p[Rgb ? 3 : 1], m);
     return luminanceOver(r, g, b, a, m);
   }
@@ -182,16 +182,6 @@ int32_t linearLight(uint32_t luminance16) {
   const int32_t f = static_cast<int32_t>(luminance16 & 255);
   const int32_t low = kLinearLight[i];
   return low + (((kLinearLight[i + 1] - low) * f + 128) >> 8);
-}
-
-void invertRow(uint8_t *row, int32_t width) {
-  if (width <= 0)
-    return;
-  const size_t bytes = (static_cast<size_t>(width) + 7) / 8;
-  for (size_t i = 0; i < bytes; ++i)
-    row[i] = static_cast<uint8_t>(~row[i]);
-  const int spare = (8 - width % 8) % 8;
-  row[bytes - 1] = static_cast<uint8_t>(row[bytes - 1] & (0xFFu << spare));
 }
 
 size_t Bitmapper::workSize(int32_t width, DitherMethod method) {
@@ -314,8 +304,6 @@ void Bitmapper::convert(const Sample *samples, uint8_t *bits) {
     convertWith(samples, bits, PixelLuminance<false, true>{m, step});
   else
     convertWith(samples, bits, PixelLuminance<false, false>{m, step});
-  if (settings_.invert)
-    invertRow(bits, width_);
   ++rowsDone_;
 }
 

@@ -1,0 +1,199 @@
+#include "host/convert/formats.h"
+
+#include <string.h>
+
+#include <vector>
+
+#include "filter/result_codes.h"
+#include "host/convert/errors.h"
+#include "host/convert/netpbm_source.h"
+#include "host/convert/text.h"
+#include "host/tool/platform.h"
+#ifdef XBM_HAVE_PNG
+#include "host/convert/png_sink.h"
+#include "host/convert/png_source.h"
+#endif
+#include "host/convert/inverted_rows.h"
+#include "host/convert/pbm_sink.h"
+#include "host/convert/xbm_source.h"
+
+#ifdef XBM_HAVE_PNG
+const bool kHavePng = true;
+#else
+const bool kHavePng = false;
+#endif
+
+Format formatNamed(std::string name) {
+  for (char &c : name)
+    c = lowerAscii(c);
+  if (name == "xbm")
+    return Format::Xbm;
+  if (name == "pbm")
+    return Format::Pbm;
+  if (name == "png")
+    return Format::Png;
+  return Format::Unknown;
+}
+
+Format formatOfPath(const std::string &path) {
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos)
+    return Format::Unknown;
+  for (size_t i = dot + 1; i < path.size(); ++i)
+    if (platform::isPathSeparator(path[i]))
+      return Format::Unknown;
+  return formatNamed(path.substr(dot + 1));
+}
+
+Format inputFormatNamed(const std::string &name) {
+  const Format named = formatNamed(name);
+  if (named != Format::Unknown)
+    return named;
+  for (const char *netpbm : {"pgm", "ppm", "pam", "pnm"})
+    if (sameIgnoringCase(name, netpbm))
+      return Format::Pbm;
+  return Format::Unknown;
+}
+
+namespace {
+
+// The readers the input's first bytes choose, in the order they are
+// asked: each format's signature, and the reader that opens it. XBM has
+// no signature; the filter is asked last (openReader). A new reader is a
+// value of Format, its names above, and a line here.
+struct Reader {
+  Format format;
+  bool (*matches)(const unsigned char *head, size_t n);
+  std::unique_ptr<RowSource> (*open)(KernelInput &&in,
+                                     const BitmapSettings &settings);
+};
+
+// The bytes looked at: as many as the longest signature.
+constexpr size_t kSignatureBytes = 8;
+
+bool isPng(const unsigned char *head, size_t n) {
+  static const unsigned char kPng[8] = {0x89, 'P',  'N',  'G',
+                                        '\r', '\n', 0x1a, '\n'};
+  static_assert(sizeof kPng <= kSignatureBytes, "the signature is looked at");
+  return n >= sizeof kPng && memcmp(head, kPng, sizeof kPng) == 0;
+}
+
+// "P1" to "P7".
+bool isNetpbm(const unsigned char *head, size_t n) {
+  return n >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7';
+}
+
+#ifdef XBM_HAVE_PNG
+std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
+                                         const BitmapSettings &settings) {
+  return openPng(std::move(in), settings);
+}
+#else
+// A build without libpng knows the signature and says why it reads none.
+std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
+                                         const BitmapSettings &) {
+  throw UsageError("convert: " + in.path() +
+                   ": PNG is not supported by this build of xbm (it was "
+                   "built without libpng)");
+}
+#endif
+
+std::unique_ptr<RowSource> openNetpbmReader(KernelInput &&in,
+                                            const BitmapSettings &settings) {
+  return openNetpbm(std::move(in), settings);
+}
+
+const Reader kReaders[] = {
+    {Format::Png, isPng, openPngReader},
+    {Format::Pbm, isNetpbm, openNetpbmReader},
+};
+
+const Reader *readerOf(Format format) {
+  for (const Reader &r : kReaders)
+    if (r.format == format)
+      return &r;
+  return nullptr;
+}
+
+} // namespace
+
+Format formatOfContent(const unsigned char *head, size_t n) {
+  for (const Reader &r : kReaders)
+    if (r.matches(head, n))
+      return r.format;
+  return Format::Unknown;
+}
+
+void copyToFile(KernelInput &from, const ScratchFile &to) {
+  KernelOutput out(*to.folder, to.name, KernelOutput::kMustBeNew, from.path());
+  copyStream(from, out);
+}
+
+KernelInput openInputFile(const std::string &in) {
+  if (in == "-")
+    return KernelInput::standardInput();
+  if (platform::pathFacts(in).kind == platform::PathKind::Folder)
+    throw ToolError(in, ERR_FILE_OPEN, "is a folder");
+  return KernelInput(in);
+}
+
+bool needsCopy(const std::string &in) {
+  return in == "-" ||
+         platform::pathFacts(in).kind != platform::PathKind::Regular;
+}
+
+namespace {
+
+std::unique_ptr<RowSource>
+openReader(const std::string &in, Format from,
+           const std::function<ScratchFile()> &spoolFile,
+           const BitmapSettings &settings) {
+  KernelInput input = openInputFile(in);
+  Format format = from;
+  if (format == Format::Unknown) {
+    unsigned char head[kSignatureBytes];
+    format = formatOfContent(head, input.peek(head, sizeof head));
+  }
+  if (const Reader *reader = readerOf(format))
+    return reader->open(std::move(input), settings);
+  // XBM, or nothing the tool reads: the filter says which.
+  ScratchFile copy;
+  if (needsCopy(in)) {
+    copy = spoolFile();
+    copyToFile(input, copy);
+  }
+  try {
+    return std::unique_ptr<RowSource>(
+        copy.folder == nullptr
+            ? new XbmSource(XbmFilter::get(), in)
+            : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
+  } catch (const ToolError &e) {
+    // A file the filter turned down in its own words, when no format was
+    // named: none the tool knows. One it took but found wanting says why.
+    if (from != Format::Unknown || e.code() == ERR_FILE_OPEN ||
+        e.detail() != resultWords(e.code()))
+      throw;
+    throw ToolError(in, e.code(),
+                    std::string(resultWords(e.code())) +
+                        ", and no PNG or netpbm signature");
+  }
+}
+
+} // namespace
+
+std::unique_ptr<RowSource>
+openInput(const std::string &in, Format from,
+          const std::function<ScratchFile()> &spoolFile,
+          const BitmapSettings &settings, bool invert) {
+  return invertedIf(invert, openReader(in, from, spoolFile, settings));
+}
+
+std::unique_ptr<RowSink> makeSink(Format format, ByteOutput &out) {
+#ifdef XBM_HAVE_PNG
+  if (format == Format::Png)
+    return std::unique_ptr<RowSink>(new PngSink(out));
+#else
+  (void)format;
+#endif
+  return std::unique_ptr<RowSink>(new PbmSink(out));
+}
