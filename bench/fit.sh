@@ -44,7 +44,7 @@ trap '[ $keep -eq 1 ] || rm -f "$data"/photo.jpg; rm -f "$data"/out*.xbm "$data"
 
 echo "making the photo ..." >&2
 [ -s photo.jpg ] || /usr/bin/convert -seed 7 -size 1500x1000 plasma:fractal -resize 6000x4000 \
-  -attenuate 0.4 +noise Gaussian -quality 90 photo.jpg
+  -attenuate 0.15 +noise Gaussian -quality 90 photo.jpg
 
 # once NAME COMMAND...: "seconds rss_kb" of one run.
 once() {

@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "host/convert/bitmap_source.h"
+#include "host/convert/stages.h"
+
 namespace {
 
 // Keeps every row a pushing source delivers.
@@ -56,4 +59,17 @@ void BitPixels::readRow8(uint8_t *samples) {
 }
 void BitPixels::readRow16(uint16_t *samples) {
   expand(samples);
+}
+
+bool asksForStages(const BitmapSettings &settings) {
+  return settings.stages != nullptr && settings.stages->any();
+}
+
+std::unique_ptr<RowSource> bitsThroughStages(std::unique_ptr<RowSource> bits,
+                                             const BitmapSettings &settings,
+                                             const std::string &path) {
+  if (!asksForStages(settings))
+    return bits;
+  return std::make_unique<BitmapSource>(
+      std::make_unique<BitPixels>(std::move(bits)), settings, path);
 }

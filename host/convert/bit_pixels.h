@@ -12,6 +12,9 @@
 #include <memory>
 #include <vector>
 
+#include <string>
+
+#include "host/convert/bitmapper.h"
 #include "host/convert/image.h"
 #include "host/convert/pixel_source.h"
 
@@ -33,5 +36,15 @@ private:
   std::vector<uint8_t> row_;
   int32_t next_ = 0;
 };
+
+// Whether `settings` ask for a stage (settings.stages, stages.h).
+bool asksForStages(const BitmapSettings &settings);
+
+// The 1-bit rows `bits` as they are, or, when `settings` ask for a stage,
+// taken as grey pixels through the stages and made bits again (messages
+// name `path`).
+std::unique_ptr<RowSource> bitsThroughStages(std::unique_ptr<RowSource> bits,
+                                             const BitmapSettings &settings,
+                                             const std::string &path);
 
 #endif

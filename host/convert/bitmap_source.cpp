@@ -4,6 +4,8 @@
 
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
+#include "host/convert/single_colour.h"
+#include "host/convert/stages.h"
 
 void RowBits::start(const std::string &path, int32_t width,
                     const PixelLayout &layout, const BitmapSettings &settings) {
@@ -33,8 +35,10 @@ void RowBits::begin() {
 BitmapSource::BitmapSource(std::unique_ptr<PixelSource> pixels,
                            const BitmapSettings &settings,
                            const std::string &path)
-    : pixels_(std::move(pixels)), size_(pixels_->size()),
-      wide_(pixels_->wide()) {
+    : pixels_(settings.stages != nullptr
+                  ? staged(std::move(pixels), *settings.stages)
+                  : std::move(pixels)),
+      size_(pixels_->size()), wide_(pixels_->wide()), tally_(settings.tally) {
   bits_.start(path, size_.width, pixels_->layout(), settings);
 }
 
@@ -50,6 +54,8 @@ void BitmapSource::makeBits(uint8_t *row) {
     bits_.row(samples16_.data(), row);
   else
     bits_.row(samples8_.data(), row);
+  if (tally_ != nullptr)
+    tally_->row(row, size_.width);
 }
 
 void BitmapSource::readRow(uint8_t *row) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "filter/result_codes.h"
+#include "host/convert/bit_pixels.h"
 #include "host/convert/errors.h"
 #include "host/convert/netpbm_source.h"
 #include "host/convert/text.h"
@@ -163,10 +164,12 @@ openReader(const std::string &in, Format from,
     copyToFile(input, copy);
   }
   try {
-    return std::unique_ptr<RowSource>(
-        copy.folder == nullptr
-            ? new XbmSource(XbmFilter::get(), in)
-            : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder));
+    return bitsThroughStages(
+        std::unique_ptr<RowSource>(
+            copy.folder == nullptr
+                ? new XbmSource(XbmFilter::get(), in)
+                : new XbmSource(XbmFilter::get(), copy.name, in, copy.folder)),
+        settings, in);
   } catch (const ToolError &e) {
     // A file the filter turned down in its own words, when no format was
     // named: none the tool knows. One it took but found wanting says why.

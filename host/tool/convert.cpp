@@ -1,5 +1,7 @@
 #include "host/tool/convert.h"
 
+#include <stdio.h>
+
 #include <memory>
 #include <new>
 #include <string>
@@ -10,6 +12,8 @@
 #include "host/convert/filter_library.h"
 #include "host/convert/identifier.h"
 #include "host/convert/kernel_stream.h"
+#include "host/convert/single_colour.h"
+#include "host/convert/text.h"
 #include "host/convert/xbm_save.h"
 #include "host/tool/platform.h"
 #include "host/tool/progress.h"
@@ -98,13 +102,19 @@ void convertImage(const ConvertOptions &o) {
     return *workspace;
   };
 
+  // The stages asked for run between the reader and the bitmapper; the
+  // bits it makes are counted, to warn of a result of one colour.
+  ColourTally tally;
+  BitmapSettings bits = o.bits;
+  bits.stages = &o.stages;
+  bits.tally = &tally;
   std::unique_ptr<RowSource> source = openInput(
       in, o.from,
       [&] {
         Workspace &w = space();
         return ScratchFile{&w.folder(), w.file(scratchName("input", made))};
       },
-      o.bits, o.invert);
+      bits, o.invert);
   const ImageSize size = source->size();
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
   const bool showProgress = o.progress && platform::standardErrorIsTerminal();
@@ -170,6 +180,9 @@ void convertImage(const ConvertOptions &o) {
     line.clear();
     throw;
   }
+  if (tally.single())
+    fprintf(stderr, "xbm: warning: %s: %s\n", escapedName(in).c_str(),
+            singleColourWarning(tally.white() != o.invert));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "host/convert/bitmapper.h"
 #include "host/convert/formats.h"
+#include "host/convert/stages.h"
 
 struct InfoOptions {
   bool help = false; // --help or -h: nothing else is read
@@ -26,6 +27,9 @@ struct ConvertOptions {
   BitmapSettings bits;             // --threshold, --dither
   bool invert = false;             // --invert
   bool compatible = false;         // --compatible: XBM spaced for others
+  // --fit, --fill, --resize, --rotate, --flip, --flop, --background,
+  // --gamma, --brightness, --contrast (stages.invert follows --invert)
+  StageSettings stages;
 };
 
 // `args` are the words after the command's name.
