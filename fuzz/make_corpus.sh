@@ -128,3 +128,65 @@ for method in range(4):
 seed('threshold_0_inverted', 4, 0, 1, 0, 8, [0, 1, 0, 1, 1, 0, 1, 0])
 seed('threshold_full', 0, 0, 7, 10000, 3, [7, 7, 0, 3, 7, 6])
 PY
+
+# The readers of photos and other pictures: small images in the variants
+# their readers take apart, made by ImageMagick (convert).
+mkdir -p corpus/jpeg corpus/gif corpus/webp corpus/bmp corpus/tiff
+picture() { convert -size 13x7 gradient:red-blue -fill white -draw 'point 3,3' "$@"; }
+picture -quality 80 corpus/jpeg/rgb.jpg
+picture -colorspace Gray -quality 60 corpus/jpeg/grey.jpg
+picture -interlace JPEG -quality 70 corpus/jpeg/progressive.jpg
+picture -sampling-factor 2x2 -quality 50 corpus/jpeg/subsampled.jpg
+picture -colorspace CMYK -quality 70 corpus/jpeg/cmyk.jpg
+# EXIF's orientation tag, 6 (turned a quarter right), in an APP1 segment
+# put after the start marker.
+python3 - corpus/jpeg <<'PY'
+import struct, sys
+d = sys.argv[1]
+jpg = open(f'{d}/rgb.jpg', 'rb').read()
+ifd = struct.pack('<H', 1) + struct.pack('<HHIHH', 0x0112, 3, 1, 6, 0) + b'\0\0\0\0'
+exif = b'Exif\0\0' + b'II*\0' + struct.pack('<I', 8) + ifd
+open(f'{d}/exif_orientation6.jpg', 'wb').write(
+    jpg[:2] + b'\xff\xe1' + struct.pack('>H', len(exif) + 2) + exif + jpg[2:])
+PY
+picture -colors 8 corpus/gif/palette.gif
+picture -colors 4 -interlace GIF corpus/gif/interlaced.gif
+convert -size 6x5 xc:none -fill black -draw 'rectangle 1,1 3,3' corpus/gif/transparent.gif
+convert -delay 10 -size 4x3 xc:red xc:blue -loop 0 corpus/gif/animated.gif
+picture -define webp:lossless=true corpus/webp/lossless.webp
+picture -quality 50 corpus/webp/lossy.webp
+convert -size 6x5 xc:none -fill black -draw 'rectangle 1,1 3,3' -define webp:lossless=true corpus/webp/alpha.webp
+picture -monochrome corpus/bmp/bits1.bmp
+picture -colors 12 -type Palette corpus/bmp/bits4.bmp
+picture -colors 60 -type Palette -compress none corpus/bmp/bits8.bmp
+picture -colors 60 -type Palette corpus/bmp/rle8.bmp
+picture -type TrueColor corpus/bmp/bits24.bmp
+picture -define bmp:format=bmp4 -type TrueColorAlpha corpus/bmp/bits32.bmp
+python3 - corpus/bmp <<'PY'
+import struct, sys
+d = sys.argv[1]
+# Top-down (a negative height), 16 bits a pixel with BI_BITFIELDS 5-6-5.
+w, h = 3, 2
+rows = b''.join(struct.pack('<3H', 0xF800, 0x07E0, 0x001F) + b'\0\0' for _ in range(h))
+info = struct.pack('<IiiHHIIiiII', 40, w, -h, 1, 16, 3, len(rows), 2835, 2835, 0, 0)
+masks = struct.pack('<3I', 0xF800, 0x07E0, 0x001F)
+off = 14 + len(info) + len(masks)
+open(f'{d}/top_down565.bmp', 'wb').write(
+    b'BM' + struct.pack('<IHHI', off + len(rows), 0, 0, off) + info + masks + rows)
+# RLE4 of 7 x 3 pixels: a run, a literal, a move, the ends of a line and of
+# the bitmap.
+pal = b''.join(bytes([i * 16, 255 - i * 16, i * 8, 0]) for i in range(16))
+rle = bytes([5, 0x12, 0, 0, 0, 3, 0x34, 0x50, 0, 2, 2, 0, 2, 0x77, 0, 0, 0, 1])
+info = struct.pack('<IiiHHIIiiII', 40, 7, 3, 1, 4, 2, len(rle), 0, 0, 16, 0)
+off = 14 + len(info) + len(pal)
+open(f'{d}/rle4.bmp', 'wb').write(
+    b'BM' + struct.pack('<IHHI', off + len(rle), 0, 0, off) + info + pal + rle)
+PY
+picture -colorspace Gray corpus/tiff/grey8.tif
+picture -colorspace Gray -depth 16 corpus/tiff/grey16.tif
+picture -monochrome corpus/tiff/bits1.tif
+picture -compress LZW corpus/tiff/rgb_lzw.tif
+picture -colors 5 -type Palette corpus/tiff/palette.tif
+picture -define tiff:tile-geometry=16x16 corpus/tiff/tiled.tif
+picture -compress JPEG corpus/tiff/jpeg.tif
+convert -size 6x5 xc:none -fill black -draw 'rectangle 1,1 3,3' corpus/tiff/alpha.tif

@@ -14,8 +14,10 @@
 #include "host/convert/png_sink.h"
 #include "host/convert/png_source.h"
 #endif
+#include "host/convert/bitmap_source.h"
 #include "host/convert/inverted_rows.h"
 #include "host/convert/pbm_sink.h"
+#include "host/convert/picture_readers.h"
 #include "host/convert/xbm_source.h"
 
 #ifdef XBM_HAVE_PNG
@@ -53,6 +55,16 @@ Format inputFormatNamed(const std::string &name) {
   for (const char *netpbm : {"pgm", "ppm", "pam", "pnm"})
     if (sameIgnoringCase(name, netpbm))
       return Format::Pbm;
+  static const struct {
+    const char *name;
+    Format format;
+  } kPictures[] = {{"jpeg", Format::Jpeg}, {"jpg", Format::Jpeg},
+                   {"gif", Format::Gif},   {"webp", Format::Webp},
+                   {"bmp", Format::Bmp},   {"tiff", Format::Tiff},
+                   {"tif", Format::Tiff}};
+  for (const auto &picture : kPictures)
+    if (sameIgnoringCase(name, picture.name))
+      return picture.format;
   return Format::Unknown;
 }
 
@@ -70,7 +82,7 @@ struct Reader {
 };
 
 // The bytes looked at: as many as the longest signature.
-constexpr size_t kSignatureBytes = 8;
+constexpr size_t kSignatureBytes = kPictureSignatureBytes;
 
 bool isPng(const unsigned char *head, size_t n) {
   static const unsigned char kPng[8] = {0x89, 'P',  'N',  'G',
@@ -84,10 +96,28 @@ bool isNetpbm(const unsigned char *head, size_t n) {
   return n >= 2 && head[0] == 'P' && head[1] >= '1' && head[1] <= '7';
 }
 
+// The pictures of picture_readers.h, each made bits by the bitmapper.
+template <Format F> bool isPicture(const unsigned char *head, size_t n) {
+  return pictureFormatOfContent(head, n) == F;
+}
+template <Format F>
+std::unique_ptr<RowSource> openPictureReader(KernelInput &&in,
+                                             const BitmapSettings &settings) {
+  const std::string path = in.path();
+  return std::unique_ptr<RowSource>(
+      new BitmapSource(openPicture(F, std::move(in)), settings, path));
+}
+
 #ifdef XBM_HAVE_PNG
 std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
                                          const BitmapSettings &settings) {
   return openPng(std::move(in), settings);
+}
+#elif defined(_WIN32)
+// Windows reads PNG through its own codecs.
+std::unique_ptr<RowSource> openPngReader(KernelInput &&in,
+                                         const BitmapSettings &settings) {
+  return openPictureReader<Format::Png>(std::move(in), settings);
 }
 #else
 // A build without libpng knows the signature and says why it reads none.
@@ -107,6 +137,11 @@ std::unique_ptr<RowSource> openNetpbmReader(KernelInput &&in,
 const Reader kReaders[] = {
     {Format::Png, isPng, openPngReader},
     {Format::Pbm, isNetpbm, openNetpbmReader},
+    {Format::Jpeg, isPicture<Format::Jpeg>, openPictureReader<Format::Jpeg>},
+    {Format::Gif, isPicture<Format::Gif>, openPictureReader<Format::Gif>},
+    {Format::Webp, isPicture<Format::Webp>, openPictureReader<Format::Webp>},
+    {Format::Bmp, isPicture<Format::Bmp>, openPictureReader<Format::Bmp>},
+    {Format::Tiff, isPicture<Format::Tiff>, openPictureReader<Format::Tiff>},
 };
 
 const Reader *readerOf(Format format) {
@@ -153,7 +188,15 @@ openReader(const std::string &in, Format from,
   Format format = from;
   if (format == Format::Unknown) {
     unsigned char head[kSignatureBytes];
-    format = formatOfContent(head, input.peek(head, sizeof head));
+    const size_t n = input.peek(head, sizeof head);
+    format = formatOfContent(head, n);
+    // A picture of a kind no build reads says what it is.
+    const char *kind =
+        format == Format::Unknown ? unreadPictureOfContent(head, n) : nullptr;
+    if (kind != nullptr)
+      throw ToolError(in, ERR_INVALID_FORMAT,
+                      std::string("a ") + kind +
+                          " image, which this build of xbm cannot read");
   }
   if (const Reader *reader = readerOf(format))
     return reader->open(std::move(input), settings);
@@ -178,7 +221,8 @@ openReader(const std::string &in, Format from,
       throw;
     throw ToolError(in, e.code(),
                     std::string(resultWords(e.code())) +
-                        ", and no PNG or netpbm signature");
+                        ", and no signature of a picture this tool reads "
+                        "(PNG, JPEG, GIF, WebP, BMP, TIFF, netpbm)");
   }
 }
 

@@ -14,7 +14,9 @@
 #include "host/convert/image.h"
 #include "host/convert/kernel_stream.h"
 
-enum class Format { Unknown, Xbm, Pbm, Png };
+// Xbm, Pbm and Png are read and written; the rest are pictures read
+// (picture_readers.h).
+enum class Format { Unknown, Xbm, Pbm, Png, Jpeg, Gif, Webp, Bmp, Tiff };
 
 // A file of the tool's own, by its name in a temporary folder.
 struct ScratchFile {
@@ -27,14 +29,15 @@ extern const bool kHavePng;
 
 // "xbm", "pbm" or "png" in any case; Unknown otherwise.
 Format formatNamed(std::string name);
-// As formatNamed, and "pgm", "ppm", "pam" and "pnm" for the netpbm reader.
+// As formatNamed, "pgm", "ppm", "pam" and "pnm" for the netpbm reader, and
+// "jpeg" (or "jpg"), "gif", "webp", "bmp" and "tiff" (or "tif").
 Format inputFormatNamed(const std::string &name);
 // The format an extension names; Unknown without one.
 Format formatOfPath(const std::string &path);
 
-// The format a file's first `n` bytes show by their signature (PNG, or
-// Pbm for "P1" to "P7"); Unknown for any other, XBM included, which has
-// none. Eight bytes are enough for every signature.
+// The format a file's first `n` bytes show by their signature (PNG, Pbm for
+// "P1" to "P7", JPEG, GIF, WebP, BMP, TIFF); Unknown for any other, XBM
+// included, which has none. Eighteen bytes are enough for every signature.
 Format formatOfContent(const unsigned char *head, size_t n);
 
 // A reader of `in` ("-": standard input), in the format `from`, or when that

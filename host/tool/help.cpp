@@ -38,15 +38,17 @@ usage error.
 const char kConvertHelp[] =
     R"(usage: xbm convert [OPTION]... IN OUT
 Converts the image IN to OUT. IN's format is told from its content: PNG,
-netpbm (P1 to P7), otherwise XBM when the XBM filter reads it. OUT's format
-comes from its extension, or from --format:
+JPEG, GIF (its first image), WebP, BMP, TIFF (its first image), netpbm (P1
+to P7), otherwise XBM when the XBM filter reads it; a picture of a kind
+this build cannot read is named. OUT's format comes from its extension, or
+from --format:
   .xbm  X11 bitmap, read and written by the XBM filter
   .pbm  netpbm: PBM, PGM, PPM or PAM in (P1 to P7), PBM (P4) out
 )" XBM_PNG_HELP
     R"(IN '-' reads standard input; OUT '-' writes standard output (PBM unless
 --format says otherwise).
 
-Grey and colour pixels (PNG, PGM, PPM, PAM) become black or white by their
+Grey and colour pixels (every format but XBM and PBM) become black or white by their
 luminance, 0.299 R + 0.587 G + 0.114 B, composited over white by their
 alpha (transparent is white): black below half of full scale, or as
 --threshold or --dither say. 1-bit images (XBM, PBM) keep their pixels;
@@ -79,7 +81,8 @@ picture's):
 A result all white or all black is written, with a warning.
 
   --format FORMAT  write FORMAT (xbm, pbm or png) whatever OUT's extension
-  --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam or png)
+  --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam, png, jpeg,
+                   gif, webp, bmp or tiff)
   --name NAME      XBM identifiers NAME_width, NAME_height and NAME_bits;
                    NAME must be a C identifier. Without it, OUT's file name
                    without its extension, every character other than a

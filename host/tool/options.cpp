@@ -317,7 +317,9 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       o.from = inputFormatNamed(optarg);
       if (o.from == Format::Unknown)
         throw UsageError(std::string("convert: unknown input format '") +
-                         optarg + "' (use xbm, pbm, pgm, ppm, pam or png)");
+                         optarg +
+                         "' (use xbm, pbm, pgm, ppm, pam, png, jpeg, gif, "
+                         "webp, bmp or tiff)");
     } else if (c == kName && reader.wordIs("name", true)) {
       o.name = optarg;
       checkName(o.name);
@@ -333,7 +335,8 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
     } else if (c == ':' && reader.wordIs("format")) {
       throw UsageError("convert: --format needs xbm, pbm or png");
     } else if (c == ':' && reader.wordIs("from")) {
-      throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam or png");
+      throw UsageError("convert: --from needs xbm, pbm, pgm, ppm, pam, png, "
+                       "jpeg, gif, webp, bmp or tiff");
     } else if (c == ':' && reader.wordIs("name")) {
       throw UsageError("convert: --name needs a NAME");
     } else if (c == ':' && reader.wordIs("threshold")) {

@@ -29,7 +29,7 @@ run info --help; check "info --help describes info" has out.txt "usage: xbm info
 run convert --help; check "convert --help describes convert" has out.txt "usage: xbm convert"
 for args in "" "frobnicate" "info" "info --bogus img.xbm" "convert img.pbm" \
   "convert a b c" "convert img.pbm out.gif" "help nosuch" \
-  "convert --format gif img.pbm out.pbm" "convert --format" "convert --from gif img.pbm out.pbm" \
+  "convert --format gif img.pbm out.pbm" "convert --format" "convert --from qoi img.pbm out.pbm" \
   "convert img.pbm out.pbm --from" "convert --name a/b img.pbm out.xbm" "convert --name .. img.pbm out.xbm" \
   "convert --name icon img.pbm out.pbm" "convert img.pbm out.xbm --name" \
   "convert --name 9lives img.pbm out.xbm" "convert --name x;y img.pbm out.xbm" \
@@ -126,13 +126,13 @@ for case in "smiley smiley.png smiley-ref.pbm" "smiley smiley-out.pbm smiley-ref
   check "content, not the name: $from -> $to" test "$rc" -eq 0
   check "content, not the name: $from -> $to: the pixels" cmp -s <(pixels "$to") <(pnmtoplainpnm "$ref")
 done
-printf 'GIF89a, not an image the tool reads\n' > picture
+printf 'Hello, not an image the tool reads\n' > picture
 run convert picture out.pbm
 check "neither PNG, netpbm nor XBM: exit 1, in words" test "$rc" -eq 1 -a ! -e out.pbm
-check "neither PNG, netpbm nor XBM: the filter's code and why" has err.txt "picture: ERR_BAD_DATA (-37): not XBM text, and no PNG or netpbm signature"
+check "neither PNG, netpbm nor XBM: the filter's code and why" has err.txt "picture: ERR_BAD_DATA (-37): not XBM text, and no signature of a picture this tool reads (PNG, JPEG, GIF, WebP, BMP, TIFF, netpbm)"
 run convert --from xbm img.pbm out.pbm
 check "--from xbm: read by the filter, whatever the content" has err.txt "img.pbm: ERR_"
-check "--from xbm: the filter's own words" test "$(grep -c 'no PNG or netpbm' err.txt)" -eq 0
+check "--from xbm: the filter's own words" test "$(grep -c 'no signature of a picture' err.txt)" -eq 0
 run convert --from pbm smiley out.pbm
 check "--from pbm: read as netpbm" has err.txt "smiley: ERR_INVALID_FORMAT (-9): not a netpbm image"
 run convert --from PAM img-as.xbm out.pbm
