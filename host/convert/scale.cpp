@@ -33,7 +33,6 @@ void *arenaAlloc(size_t size, void *context) {
 #pragma GCC diagnostic ignored "-Wshadow"
 #pragma GCC diagnostic ignored "-Wcast-qual"
 #pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wuseless-cast"
 #pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
 #endif
 #include <stb_image_resize.h>
