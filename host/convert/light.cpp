@@ -8,6 +8,9 @@
 
 namespace {
 
+// M_PI is not in every C library's math.h (MinGW's needs a definition).
+constexpr double kPi = 3.14159265358979323846;
+
 int hexDigit(char c) {
   if (c >= '0' && c <= '9')
     return c - '0';
@@ -85,7 +88,7 @@ TonedSource::TonedSource(PixelSource &source, const ToneSettings &tone)
   if (layout_.maxval < 255)
     layout_.maxval = 255;
   const double to = layout_.maxval;
-  const double slope = tan((tone.contrast + 100) * M_PI / 400);
+  const double slope = tan((tone.contrast + 100) * kPi / 400);
   table_.resize(size_t(from) + 1);
   for (uint32_t k = 0; k <= from; ++k) {
     double v = double(k) / from;
