@@ -11,7 +11,7 @@ cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >build/fuzz.configure.l
 cmake --build build/fuzz -j 2 >build/fuzz.build.log 2>&1 ||
   { tail -n 60 build/fuzz.build.log; exit 1; }
 failed=0
-for t in load save text netpbm png dither jpeg gif webp bmp tiff; do
+for t in load save text netpbm png dither stages jpeg gif webp bmp tiff; do
   work=build/fuzz/short/$t
   rm -rf "$work"
   mkdir -p "$work"
