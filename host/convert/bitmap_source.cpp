@@ -32,12 +32,28 @@ void RowBits::begin() {
   started_ = true;
 }
 
+namespace {
+
+// `pixels` through the stages `settings` ask for; a stage's limit (a turn
+// of a picture too large to hold) reported as a failure of `path`.
+std::unique_ptr<PixelSource> withStages(std::unique_ptr<PixelSource> pixels,
+                                        const BitmapSettings &settings,
+                                        const std::string &path) {
+  if (settings.stages == nullptr)
+    return pixels;
+  try {
+    return staged(std::move(pixels), *settings.stages);
+  } catch (const std::length_error &e) {
+    throw ToolError(path, ERR_NO_MEMORY, e.what());
+  }
+}
+
+} // namespace
+
 BitmapSource::BitmapSource(std::unique_ptr<PixelSource> pixels,
                            const BitmapSettings &settings,
                            const std::string &path)
-    : pixels_(settings.stages != nullptr
-                  ? staged(std::move(pixels), *settings.stages)
-                  : std::move(pixels)),
+    : pixels_(withStages(std::move(pixels), settings, path)),
       size_(pixels_->size()), wide_(pixels_->wide()), tally_(settings.tally) {
   bits_.start(path, size_.width, pixels_->layout(), settings);
 }

@@ -75,9 +75,10 @@ OrientedSource::OrientedSource(PixelSource &source, Orientation turn)
     rows_.resize(rowLength_);
     return;
   }
+  // Held as 16-bit samples, whatever the source's.
   const uint64_t bytes = uint64_t(rowLength_) *
                          uint64_t(size.height > 0 ? size.height : 0) *
-                         (source.wide() ? 2 : 1);
+                         sizeof(uint16_t);
   if (bytes > kMaxTurnBytes)
     throw std::length_error("too large to turn: " + std::to_string(size.width) +
                             " x " + std::to_string(size.height) + " pixels");

@@ -71,6 +71,12 @@ run "$jpeg" upright.pbm
 check "a JPEG with EXIF orientation 6 comes out upright (7 x 13)" test "$rc" -eq 0 -a "$(size_of upright.pbm)" = "7x13"
 run --rotate 90 "$jpeg" twice.pbm
 check "... and --rotate 90 turns it on from there" test "$(plain twice.pbm)" = "$(pamflip -cw upright.pbm | plain /dev/stdin)"
+# A turn holds the picture: one beyond its limit (512 MiB of samples) is
+# refused before a row is read, naming the file.
+printf 'P5\n20000 14000\n255\n' | "$tool" convert --no-progress --rotate 90 - big.pbm >out.txt 2>err.txt
+rc=$?
+check "a turn too large to hold: refused" test "$rc" -eq 1 -a ! -e big.pbm
+check "... in words" has err.txt "-: ERR_NO_MEMORY (-3): too large to turn: 20000 x 14000 pixels"
 # 1-bit pictures go through the stages as grey.
 run --rotate 180 text.pbm text180.pbm
 check "a PBM turned" test "$(plain text180.pbm)" = "$(pamflip -r180 text.pbm | plain /dev/stdin)"
