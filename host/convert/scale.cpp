@@ -42,9 +42,10 @@ void *arenaAlloc(size_t size, void *context) {
 
 namespace {
 
-// Source rows narrowed in one call of the resampler: up to 8, fewer when
-// they would hold more than kBatchBytes in linear light.
-constexpr int32_t kBatchRows = 8;
+// Source rows narrowed in one call of the resampler, which works out its
+// coefficients afresh at each call: up to 64, fewer when they would hold
+// more than kBatchBytes in linear light.
+constexpr int32_t kBatchRows = 64;
 constexpr size_t kBatchBytes = size_t(4) << 20;
 // Target rows made from one window; fewer when each takes many source
 // rows, to keep the window short.
