@@ -95,12 +95,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   if (made.width != plan.target.width || made.height != plan.target.height)
     abort();
   const PixelLayout l = out.layout();
-  std::vector<uint16_t> row(samplesInRow(made.width, l));
+  const size_t n = samplesInRow(made.width, l);
+  std::vector<uint16_t> row;
   std::vector<uint8_t> narrow;
   for (int32_t y = 0; y < made.height; ++y) {
-    readWide(out, row.data(), narrow);
-    for (uint16_t s : row)
-      if (s > l.maxval)
+    readWide(out, row, narrow);
+    for (size_t k = 0; k < n; ++k)
+      if (row[k] > l.maxval)
         abort();
   }
   if (source.rows != picture.height)

@@ -90,12 +90,11 @@ PlacedSource::PlacedSource(PixelSource &source, const FitPlan &plan,
   const uint8_t rgb[3] = {margin.r, margin.g, margin.b};
   for (int c = 0; c < 3; ++c)
     margin_[c] = static_cast<uint16_t>((rgb[c] * m + 127) / 255);
-  in_.resize(samplesInRow(plan.scaled.width, source.layout()));
 }
 
 void PlacedSource::skipRows(int32_t count) {
   for (int32_t k = 0; k < count && sourceRow_ < plan_.scaled.height; ++k) {
-    readWide(source_, in_.data(), narrow_);
+    readWide(source_, in_, narrow_);
     ++sourceRow_;
   }
 }
@@ -109,7 +108,7 @@ void PlacedSource::nextRow(uint16_t *samples) {
   ++row_;
   const bool inside = y >= 0 && y < plan_.scaled.height;
   if (inside) {
-    readWide(source_, in_.data(), narrow_);
+    readWide(source_, in_, narrow_);
     ++sourceRow_;
   }
   const bool widen = source_.layout().colours == 1 && spp == 3;

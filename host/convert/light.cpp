@@ -55,11 +55,10 @@ BackgroundSource::BackgroundSource(PixelSource &source, Rgb8 background)
   const uint8_t rgb[3] = {background.r, background.g, background.b};
   for (int c = 0; c < 3; ++c)
     background_[c] = (rgb[c] * m + 127) / 255;
-  in_.resize(samplesInRow(source.size().width, source.layout()));
 }
 
 void BackgroundSource::nextRow(uint16_t *samples) {
-  readWide(source_, in_.data(), narrow_);
+  readWide(source_, in_, narrow_);
   const PixelLayout from = source_.layout();
   const uint64_t m = from.maxval;
   const uint32_t colours = layout_.colours;
@@ -101,12 +100,11 @@ TonedSource::TonedSource(PixelSource &source, const ToneSettings &tone)
     v = v < 0 ? 0 : v > 1 ? 1 : v;
     table_[k] = static_cast<uint16_t>(floor(v * to + 0.5));
   }
-  in_.resize(samplesInRow(source.size().width, layout_));
 }
 
 void TonedSource::nextRow(uint16_t *samples) {
-  readWide(source_, in_.data(), narrow_);
-  const size_t count = in_.size();
+  readWide(source_, in_, narrow_);
+  const size_t count = samplesInRow(size().width, layout_);
   const uint32_t top = static_cast<uint32_t>(table_.size() - 1);
   for (size_t k = 0; k < count; ++k)
     samples[k] = table_[in_[k] > top ? top : in_[k]];

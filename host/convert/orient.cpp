@@ -71,10 +71,8 @@ OrientedSource::OrientedSource(PixelSource &source, Orientation turn)
     : source_(source), turn_(turn) {
   const ImageSize size = source.size();
   rowLength_ = samplesInRow(size.width, source.layout());
-  if (turn.streams()) {
-    rows_.resize(rowLength_);
+  if (turn.streams())
     return;
-  }
   // Held as 16-bit samples, whatever the source's.
   const uint64_t bytes = uint64_t(rowLength_) *
                          uint64_t(size.height > 0 ? size.height : 0) *
@@ -86,9 +84,13 @@ OrientedSource::OrientedSource(PixelSource &source, Orientation turn)
 
 void OrientedSource::readAll() {
   const ImageSize size = source_.size();
-  rows_.resize(rowLength_ * size_t(size.height));
-  for (int32_t y = 0; y < size.height; ++y)
-    readWide(source_, rows_.data() + size_t(y) * rowLength_, narrow_);
+  // Grown row by row as the rows arrive.
+  std::vector<uint16_t> row;
+  for (int32_t y = 0; y < size.height; ++y) {
+    readWide(source_, row, narrow_);
+    rows_.insert(rows_.end(), row.begin(),
+                 row.begin() + std::ptrdiff_t(rowLength_));
+  }
   read_ = true;
 }
 
@@ -97,13 +99,11 @@ void OrientedSource::nextRow(uint16_t *samples) {
   const ImageSize out = size();
   const uint32_t spp = layout().samplesPerPixel;
   const int32_t y = row_++;
-  const uint16_t *base = rows_.data();
-  if (turn_.streams()) {
-    readWide(source_, rows_.data(), narrow_);
-  } else if (!read_) {
+  if (turn_.streams())
+    readWide(source_, rows_, narrow_);
+  else if (!read_)
     readAll();
-    base = rows_.data();
-  }
+  const uint16_t *base = rows_.data();
   int32_t sx0, sy0, sx1, sy1;
   turn_.sourceOf(in, 0, y, sx0, sy0);
   turn_.sourceOf(in, out.width > 1 ? 1 : 0, y, sx1, sy1);

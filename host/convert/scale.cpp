@@ -106,7 +106,6 @@ ScaledSource::ScaledSource(PixelSource &source, ImageSize target)
     }
     toCode_[size_t(light)] = static_cast<uint16_t>(code);
   }
-  in_.resize(samplesInRow(from_.width, source_.layout()));
 }
 
 void ScaledSource::track() {
@@ -122,9 +121,10 @@ void ScaledSource::track() {
 void ScaledSource::narrowRows(int32_t count) {
   const size_t wideRow = size_t(from_.width) * channels_;
   const size_t narrowRow = size_t(target_.width) * channels_;
-  batch_.resize(wideRow * size_t(count));
   for (int32_t r = 0; r < count; ++r) {
-    readWide(source_, in_.data(), narrow_);
+    readWide(source_, in_, narrow_);
+    // Grown a row at a time, once the row's data is there.
+    batch_.resize(wideRow * size_t(r + 1));
     float *row = batch_.data() + wideRow * size_t(r);
     for (size_t k = 0; k < wideRow; ++k)
       row[k] = toLinear_[std::min<size_t>(in_[k], toLinear_.size() - 1)];
@@ -185,7 +185,7 @@ void ScaledSource::makeBand() {
   // sees its file to the end.
   if (bandEnd_ == target_.height)
     for (; windowEnd_ < from_.height; ++windowEnd_)
-      readWide(source_, in_.data(), narrow_);
+      readWide(source_, in_, narrow_);
 }
 
 void ScaledSource::nextRow(uint16_t *samples) {

@@ -10,15 +10,16 @@ size_t samplesInRow(int32_t width, const PixelLayout &layout) {
   return static_cast<size_t>(count);
 }
 
-void readWide(PixelSource &source, uint16_t *samples,
+void readWide(PixelSource &source, std::vector<uint16_t> &samples,
               std::vector<uint8_t> &narrow) {
-  const size_t count = samplesInRow(source.size().width, source.layout());
   if (source.wide()) {
-    source.readRow16(samples);
+    source.readRowInto(samples);
     return;
   }
-  narrow.resize(count);
-  source.readRow8(narrow.data());
+  const size_t count = samplesInRow(source.size().width, source.layout());
+  source.readRowInto(narrow);
+  if (samples.size() < count)
+    samples.resize(count);
   for (size_t k = 0; k < count; ++k)
     samples[k] = narrow[k];
 }

@@ -19,9 +19,12 @@
 size_t samplesInRow(int32_t width, const PixelLayout &layout);
 
 // The next row of `source` as 16-bit samples, whatever its maxval
-// (values stay on the source's scale: 0 to its maxval). `narrow` is
-// scratch the caller keeps between rows.
-void readWide(PixelSource &source, uint16_t *samples,
+// (values stay on the source's scale: 0 to its maxval), into `samples`,
+// which holds at least the row afterwards; it grows as the source's data
+// arrives (PixelSource::readRowInto), so that a header that claims a huge
+// row over a few bytes costs those bytes here too. `narrow` is scratch the
+// caller keeps between rows.
+void readWide(PixelSource &source, std::vector<uint16_t> &samples,
               std::vector<uint8_t> &narrow);
 
 class PixelStage : public PixelSource {

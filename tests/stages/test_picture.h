@@ -69,10 +69,12 @@ inline PixelLayout rgbLayout(uint32_t maxval = 255, bool alpha = false) {
 inline std::vector<uint16_t> readAll(PixelSource &source) {
   const ImageSize s = source.size();
   const size_t n = samplesInRow(s.width, source.layout());
-  std::vector<uint16_t> all(n * size_t(s.height));
+  std::vector<uint16_t> all, row;
   std::vector<uint8_t> narrow;
-  for (int32_t y = 0; y < s.height; ++y)
-    readWide(source, all.data() + n * size_t(y), narrow);
+  for (int32_t y = 0; y < s.height; ++y) {
+    readWide(source, row, narrow);
+    all.insert(all.end(), row.begin(), row.begin() + std::ptrdiff_t(n));
+  }
   return all;
 }
 
