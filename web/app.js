@@ -14,6 +14,8 @@
     method: $('method'), invert: $('invert'), size: $('size'),
     customSize: $('custom-size'), width: $('width'), height: $('height'),
     fit: $('fit'), background: $('background'), panelPreview: $('panel-preview'),
+    gamma: $('gamma'), brightness: $('brightness'), contrast: $('contrast'),
+    rotate: $('rotate'), flip: $('flip'), flop: $('flop'),
     name: $('name'), identifier: $('identifier'),
     spacing: $('spacing'), zoom: $('zoom'), grid: $('grid'),
     resultInfo: $('result-info'), preview: $('preview'),
@@ -292,6 +294,23 @@
     return [ctx, width, height];
   }
 
+  // The tone and the turn as the tool's options (only those that change
+  // something; the tool checks the values).
+  function lightOptions() {
+    const words = [];
+    for (const [control, option, none] of [[el.gamma, '--gamma', '1'],
+                                           [el.brightness, '--brightness', '0'],
+                                           [el.contrast, '--contrast', '0'],
+                                           [el.rotate, '--rotate', '0']])
+      if (control.value !== none && control.value !== '')
+        words.push(option, control.value);
+    if (el.flip.checked)
+      words.push('--flip');
+    if (el.flop.checked)
+      words.push('--flop');
+    return words;
+  }
+
   // The size, shape and background as the tool's options: the module fits
   // the picture with the tool's code.
   function fitOptions() {
@@ -316,7 +335,7 @@
       words.push('--name', el.name.value);
     if (el.spacing.value === 'peer')
       words.push('--compatible');
-    words.push(...fitOptions());
+    words.push(...fitOptions(), ...lightOptions());
     return words.join('\n');
   }
 
@@ -642,7 +661,8 @@
       el.thresholdValue.textContent = el.threshold.value + ' %';
       convertSoon();
     });
-    for (const control of [el.method, el.invert, el.fit, el.background, el.width, el.height])
+    for (const control of [el.method, el.invert, el.fit, el.background, el.width, el.height,
+                           el.gamma, el.brightness, el.contrast, el.rotate, el.flip, el.flop])
       control.addEventListener('change', convertSoon);
     el.size.addEventListener('change', () => {
       el.customSize.hidden = el.size.value !== 'custom';

@@ -93,7 +93,8 @@ async function openFile(file) {
 }
 
 // Sets the page's controls (any of threshold, method, invert, size, width,
-// height, fit, background, name, spacing) in one go: one new result.
+// height, fit, background, name, spacing, gamma, brightness, contrast,
+// rotate, flip, flop) in one go: one new result.
 async function set(settings) {
   const before = await generation();
   await page.evaluate((s) => {
@@ -101,16 +102,18 @@ async function set(settings) {
     const fire = (node, type) => node.dispatchEvent(new Event(type, { bubbles: true }));
     const fields = { threshold: 'threshold', method: 'method', size: 'size', width: 'width',
                      height: 'height', fit: 'fit', background: 'background', name: 'name',
-                     spacing: 'spacing' };
+                     spacing: 'spacing', gamma: 'gamma', brightness: 'brightness',
+                     contrast: 'contrast', rotate: 'rotate' };
     for (const [key, id] of Object.entries(fields))
       if (key in s) {
         el(id).value = String(s[key]);
         fire(el(id), id === 'threshold' || id === 'name' ? 'input' : 'change');
       }
-    if ('invert' in s) {
-      el('invert').checked = s.invert;
-      fire(el('invert'), 'change');
-    }
+    for (const box of ['invert', 'flip', 'flop'])
+      if (box in s) {
+        el(box).checked = s[box];
+        fire(el(box), 'change');
+      }
   }, settings);
   return settled(before);
 }
@@ -438,6 +441,25 @@ describe('fitting gives the bits bin/xbm convert gives', () => {
         }
     }
     await set({ size: 'own', fit: 'contain', background: 'white', name: '' });
+  });
+
+  test('tone and turns, with and without a fit', async () => {
+    assert.equal((await openFile(files.rgb)).message, '');
+    const cases = [
+      [{ gamma: 1.8 }, ['--gamma', '1.8']],
+      [{ brightness: -20, contrast: 30 }, ['--brightness', '-20', '--contrast', '30']],
+      [{ rotate: 90, size: '128x64', fit: 'fill' }, ['--rotate', '90', '--fill', '128x64']],
+      [{ flip: true, flop: true, method: 'atkinson' }, ['--flip', '--flop', '--dither', 'atkinson']],
+    ];
+    const reset = { gamma: 1, brightness: 0, contrast: 0, rotate: 0, flip: false, flop: false,
+                    size: 'own', fit: 'contain', method: 'none', name: 'rgb' };
+    for (const [settings, args] of cases) {
+      assert.equal((await set({ ...reset, ...settings })).state, 'done', JSON.stringify(settings));
+      assert.equal(await pageText(), toolXbm(files.rgb, ['--name', 'rgb', ...args]), JSON.stringify(settings));
+    }
+    // A value the tool refuses is refused in its words.
+    assert.match((await set({ gamma: 20 })).message, /^The settings cannot be used: --gamma takes a number from 0\.1 to 10, not '20'\.$/);
+    await set({ ...reset, name: '' });
   });
 
   test('margins stay unlit after invert; the panel preview lights set bits', async () => {
