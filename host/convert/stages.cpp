@@ -1,5 +1,6 @@
 #include "host/convert/stages.h"
 
+#include "host/convert/errors.h"
 #include "host/convert/scale.h"
 
 template <typename Stage, typename... Args>
@@ -38,7 +39,14 @@ PixelSource &PixelStages::build(PixelSource &source,
     const ImageSize target =
         turn.swapsSides() ? ImageSize{plan_.scaled.height, plan_.scaled.width}
                           : plan_.scaled;
+#ifdef XBM_HAVE_SCALING
     s = &add<ScaledSource>(*s, target);
+#else
+    (void)target;
+    throw UsageError("convert: --fit, --fill and --resize are not supported "
+                     "by this build of xbm (it was built without "
+                     "stb_image_resize)");
+#endif
   }
   if (!turn.identity())
     s = &add<OrientedSource>(*s, turn);

@@ -18,6 +18,7 @@ TEST(Stages, NoneAskedForLeavesTheSourceAlone) {
   EXPECT_NE(&stages.build(p, StageSettings()), &p);
 }
 
+#ifdef XBM_HAVE_SCALING
 TEST(Stages, TheFitIsPlannedOnThePictureAsSeen) {
   // Stored 40 x 20, seen 20 x 40 (EXIF 6): scaled in its stored lie to
   // 10 x 5, then turned to 5 x 10, then placed in 10 x 10.
@@ -35,6 +36,7 @@ TEST(Stages, TheFitIsPlannedOnThePictureAsSeen) {
   readAll(out);
   EXPECT_EQ(p.rowsRead, 20);
 }
+#endif
 
 TEST(Stages, MarginsKeepTheBackgroundThroughInversionAndTone) {
   TestPicture p(2, 1, greyLayout());
