@@ -1,8 +1,9 @@
 // The converter page. The picture is decoded by the browser (PNG, JPEG, GIF,
 // WebP, BMP, SVG) or by the module (XBM through the filter, netpbm through
-// the xbm tool's reader); the browser scales it when a size is asked for;
-// the module (xbm.js: the filter and the tool's rules as WebAssembly) makes
-// the 1-bit image and the XBM text. Nothing is fetched from the network.
+// the xbm tool's reader); the module (xbm.js: the filter and the tool's
+// code as WebAssembly) fits it to the size asked for with the tool's own
+// scaling, makes the 1-bit image and the XBM text. An SVG is drawn by the
+// browser at the size it is fitted to. Nothing is fetched from the network.
 'use strict';
 
 (function () {
@@ -12,7 +13,10 @@
     threshold: $('threshold'), thresholdValue: $('threshold-value'),
     method: $('method'), invert: $('invert'), size: $('size'),
     customSize: $('custom-size'), width: $('width'), height: $('height'),
-    fit: $('fit'), name: $('name'), identifier: $('identifier'),
+    fit: $('fit'), background: $('background'), panelPreview: $('panel-preview'),
+    gamma: $('gamma'), brightness: $('brightness'), contrast: $('contrast'),
+    rotate: $('rotate'), flip: $('flip'), flop: $('flop'),
+    name: $('name'), identifier: $('identifier'),
     spacing: $('spacing'), output: $('output'), zoom: $('zoom'), grid: $('grid'),
     resultInfo: $('result-info'), preview: $('preview'),
     gridOverlay: $('grid-overlay'), copy: $('copy'), copyInfo: $('copy-info'),
@@ -23,6 +27,7 @@
   // Codes of the module's results (filter/result_codes.h).
   const RESULT_OK = 1;
   const READ_OTHER = 0;
+  const READ_XBM = 2;
   const READ_NETPBM = 3;
   // The text area shows this much of a long text; copy and download take
   // all of it.
@@ -147,6 +152,8 @@
     } catch (firstError) {
       // SVG, which createImageBitmap does not take from a file: through an
       // image element.
+      // Kept as the element, so that it is drawn at the size it is fitted
+      // to rather than scaled from its own.
       const url = URL.createObjectURL(file);
       try {
         const img = new Image();
@@ -154,11 +161,11 @@
         await img.decode();
         if (!img.naturalWidth || !img.naturalHeight)
           return null;
-        return await createImageBitmap(img, options);
+        img.url = url;
+        return img;
       } catch (secondError) {
-        return null;
-      } finally {
         URL.revokeObjectURL(url);
+        return null;
       }
     }
   }
@@ -174,39 +181,42 @@
       const kind = readInModule(bytes);
       let picture;
       if (kind < 0) {
-        fail('The file ' + quoted(file.name) + ' could not be read: ' + moduleMessage() + '.');
+        refuse('The file ' + quoted(file.name) + ' could not be read: ' + moduleMessage() + '.');
         return;
       }
       if (kind !== READ_OTHER) {
         const canvas = bitsToCanvas(document.createElement('canvas'));
         picture = {
           image: canvas, width: canvas.width, height: canvas.height, fileName: file.name, kind: KINDS[kind],
-          netpbm: kind === READ_NETPBM,
+          netpbm: kind === READ_NETPBM, xbm: kind === READ_XBM,
         };
       } else {
         const declared = declaredSize(bytes);
         if (declared && state.module._xbmWebCheckSize(declared[0], declared[1]) !== RESULT_OK) {
-          fail('The file ' + quoted(file.name) + ' is too large: ' + moduleMessage() + '.');
+          refuse('The file ' + quoted(file.name) + ' is too large: ' + moduleMessage() + '.');
           return;
         }
         const bitmap = await decodeInBrowser(file);
         if (!bitmap) {
-          fail('The file ' + quoted(file.name) + ' is not a picture this page can read ' +
-               '(PNG, JPEG, GIF, WebP, BMP, SVG, XBM or netpbm).');
+          refuse('The file ' + quoted(file.name) + ' is not a picture this page can read ' +
+                 '(PNG, JPEG, GIF, WebP, BMP, SVG, XBM or netpbm).');
           return;
         }
-        if (state.module._xbmWebCheckSize(bitmap.width, bitmap.height) !== RESULT_OK) {
-          bitmap.close();
-          fail('The file ' + quoted(file.name) + ' is too large: ' + moduleMessage() + '.');
+        const vector = bitmap instanceof HTMLImageElement;
+        const width = vector ? bitmap.naturalWidth : bitmap.width;
+        const height = vector ? bitmap.naturalHeight : bitmap.height;
+        if (state.module._xbmWebCheckSize(width, height) !== RESULT_OK) {
+          forgetImage(bitmap);
+          refuse('The file ' + quoted(file.name) + ' is too large: ' + moduleMessage() + '.');
           return;
         }
         picture = {
-          image: bitmap, width: bitmap.width, height: bitmap.height,
+          image: bitmap, width, height, vector,
           fileName: file.name, kind: (file.type || 'picture') + ', decoded by the browser',
         };
       }
-      if (state.picture && state.picture.image.close)
-        state.picture.image.close();
+      if (state.picture)
+        forgetImage(state.picture.image);
       state.picture = picture;
       state.zoomChosen = false;
       // Each picture is named after its file unless a name is typed.
@@ -216,8 +226,34 @@
       convert();
       state.openMs = performance.now() - started;
     } catch (error) {
-      fail('The file ' + quoted(file.name) + ' could not be read: ' + error.message + '.');
+      refuse('The file ' + quoted(file.name) + ' could not be read: ' + error.message + '.');
     }
+  }
+
+  // A decoded picture's memory given back (a bitmap's pixels, an SVG's
+  // object URL).
+  function forgetImage(image) {
+    if (image.close)
+      image.close();
+    if (image.url)
+      URL.revokeObjectURL(image.url);
+  }
+
+  // A file refused: the last picture and result go, so that nothing shown
+  // belongs to another file.
+  function refuse(sentence) {
+    if (state.picture)
+      forgetImage(state.picture.image);
+    state.picture = null;
+    state.result = null;
+    for (const canvas of [el.preview, el.panelPreview]) {
+      canvas.width = canvas.height = 1;
+      canvas.style.width = canvas.style.height = '';
+    }
+    el.xbm.value = '';
+    el.xbmInfo.textContent = el.resultInfo.textContent = el.identifier.textContent = '';
+    el.sourceInfo.textContent = 'No picture yet.';
+    fail(sentence);
   }
 
   function fail(sentence) {
@@ -240,29 +276,51 @@
     return choice.split('x').map(Number);
   }
 
-  // The picture drawn at width x height on a canvas the page reads back.
+  // The picture drawn on a canvas the page reads back: at its own size, for
+  // the module to fit; an SVG at the size the fit scales it to, so that it
+  // is drawn sharp there and the module only places it.
   const work = document.createElement('canvas');
-  function drawPicture(width, height) {
+  function drawPicture() {
+    const p = state.picture;
+    const M = state.module;
+    let [width, height] = [p.width, p.height];
+    if (p.vector && M._xbmWebPlanFit(width, height) === RESULT_OK)
+      [width, height] = [M._xbmWebPlanWidth(), M._xbmWebPlanHeight()];
     work.width = width;
     work.height = height;
     const ctx = work.getContext('2d', { willReadFrequently: true });
     ctx.clearRect(0, 0, width, height);
-    ctx.imageSmoothingEnabled = true;
-    ctx.imageSmoothingQuality = 'high';
-    const p = state.picture;
-    if (width === p.width && height === p.height) {
-      ctx.drawImage(p.image, 0, 0);
-    } else if (el.fit.value === 'stretch') {
-      ctx.drawImage(p.image, 0, 0, width, height);
-    } else {
-      // Kept in proportion and centred; the margins stay transparent, which
-      // the conversion takes as white.
-      const scale = Math.min(width / p.width, height / p.height);
-      const w = Math.max(1, Math.round(p.width * scale));
-      const h = Math.max(1, Math.round(p.height * scale));
-      ctx.drawImage(p.image, Math.floor((width - w) / 2), Math.floor((height - h) / 2), w, h);
+    ctx.drawImage(p.image, 0, 0, width, height);
+    return [ctx, width, height];
+  }
+
+  // The tone and the turn as the tool's options (only those that change
+  // something; the tool checks the values).
+  function lightOptions() {
+    const words = [];
+    for (const [control, option, none] of [[el.gamma, '--gamma', '1'],
+                                           [el.brightness, '--brightness', '0'],
+                                           [el.contrast, '--contrast', '0'],
+                                           [el.rotate, '--rotate', '0']])
+      if (control.value !== none && control.value !== '')
+        words.push(option, control.value);
+    if (el.flip.checked)
+      words.push('--flip');
+    if (el.flop.checked)
+      words.push('--flop');
+    return words;
+  }
+
+  // The size, shape and background as the tool's options: the module fits
+  // the picture with the tool's code.
+  function fitOptions() {
+    const words = ['--background', el.background.value];
+    const [width, height] = targetSize();
+    if (el.size.value !== 'own' && width >= 1 && height >= 1) {
+      const shape = { contain: '--fit', fill: '--fill', stretch: '--resize' }[el.fit.value];
+      words.push(shape, width + 'x' + height);
     }
-    return ctx;
+    return words;
   }
 
   // The settings as the xbm tool's convert options, one word a line.
@@ -277,7 +335,7 @@
       words.push('--name', el.name.value);
     if (el.spacing.value === 'peer' && !isHeader())
       words.push('--compatible');
-    words.push(...outputWords());
+    words.push(...fitOptions(), ...lightOptions(), ...outputWords());
     return words.join('\n');
   }
 
@@ -340,20 +398,22 @@
     el.threshold.disabled = el.method.value !== 'none';
     if (!applySettings())
       return;
-    const [width, height] = targetSize();
+    const [targetWidth, targetHeight] = targetSize();
     const p = state.picture;
     state.phases = {};
-    if (p.netpbm && width === p.width && height === p.height) {
+    if (!(targetWidth >= 1 && targetHeight >= 1) ||
+        M._xbmWebCheckSize(targetWidth, targetHeight) !== RESULT_OK) {
+      fail('The size ' + targetWidth + ' x ' + targetHeight + ' cannot be made: ' +
+           (targetWidth >= 1 && targetHeight >= 1 ? moduleMessage()
+                                                  : 'both sides need at least one pixel') + '.');
+      return;
+    }
+    if (p.netpbm) {
       if (convertNetpbm())
-        finish(started, width, height);
+        finish(started, M._xbmWebWidth(), M._xbmWebHeight());
       return;
     }
-    if (!(width >= 1 && height >= 1) || M._xbmWebCheckSize(width, height) !== RESULT_OK) {
-      fail('The size ' + width + ' x ' + height + ' cannot be made: ' +
-           (width >= 1 && height >= 1 ? moduleMessage() : 'both sides need at least one pixel') + '.');
-      return;
-    }
-    const ctx = drawPicture(width, height);
+    const [ctx, width, height] = drawPicture();
     state.phases = { drawn: performance.now() - started };
     if (M._xbmWebConvertBegin(width, height) !== RESULT_OK) {
       fail('The picture could not be converted: ' + moduleMessage() + '.');
@@ -379,7 +439,7 @@
       fail('The picture could not be converted: ' + moduleMessage() + '.');
       return;
     }
-    finish(started, width, height);
+    finish(started, M._xbmWebWidth(), M._xbmWebHeight());
   }
 
   // After a conversion: the text, the preview and the figures.
@@ -395,6 +455,7 @@
     state.convertMs = performance.now() - started;
     el.resultInfo.textContent = width + ' x ' + height + ' pixels, converted in ' +
       state.convertMs.toFixed(0) + ' ms';
+    warnIfSingleColour();
     state.generation++;
     setState('done');
   }
@@ -425,12 +486,59 @@
     return true;
   }
 
+  // A result of one colour alone says so, as the tool does, in the page's
+  // words; an XBM file shown as it is keeps its bits, as the tool keeps
+  // them, without a word.
+  function warnIfSingleColour() {
+    if (state.picture.xbm && el.size.value === 'own')
+      return;
+    const colour = state.module._xbmWebSingleColour();
+    if (colour === 0)
+      return;
+    say(colour === 1
+      ? 'Every pixel is white: no part of the picture is darker than the threshold; ' +
+        'try the black background or another threshold.'
+      : 'Every pixel is black: no part of the picture is lighter than the threshold; ' +
+        'try the white background or another threshold.');
+  }
+
   // --- Preview ---------------------------------------------------------------
+
+  // The result as a panel that lights set bits shows it: lit dots on a dark
+  // glass, beside the ink on paper of the main preview.
+  const LIT = [170, 220, 255];
+  const UNLIT = [5, 8, 11];
+  function drawPanelPreview(zoom) {
+    const r = state.result;
+    const canvas = el.panelPreview;
+    if (canvas.width !== r.width || canvas.height !== r.height || r.panelDrawn !== true) {
+      canvas.width = r.width;
+      canvas.height = r.height;
+      const ctx = canvas.getContext('2d');
+      const image = ctx.createImageData(r.width, r.height);
+      const d = image.data;
+      for (let y = 0; y < r.height; y++)
+        for (let x = 0; x < r.width; x++) {
+          const lit = (r.bits[y * r.rowBytes + (x >> 3)] >> (7 - (x & 7))) & 1;
+          const c = lit ? LIT : UNLIT;
+          const i = 4 * (y * r.width + x);
+          d[i] = c[0];
+          d[i + 1] = c[1];
+          d[i + 2] = c[2];
+          d[i + 3] = 255;
+        }
+      ctx.putImageData(image, 0, 0);
+      r.panelDrawn = true;
+    }
+    canvas.style.width = r.width * zoom + 'px';
+    canvas.style.height = r.height * zoom + 'px';
+  }
 
   function chooseZoom() {
     const r = state.result;
     const box = el.preview.parentElement.parentElement;
-    const room = Math.max(64, box.clientWidth - 24);
+    // Room for the ink preview and the panel's beside it.
+    const room = Math.max(64, (box.clientWidth - 48) / 2);
     const tall = Math.max(64, window.innerHeight * 0.6);
     let zoom = 1;
     for (const z of ZOOMS)
@@ -458,6 +566,7 @@
         'linear-gradient(to bottom, rgba(120,140,160,0.6) 1px, transparent 1px)'
       : 'none';
     el.gridOverlay.style.backgroundSize = zoom + 'px ' + zoom + 'px';
+    drawPanelPreview(zoom);
   }
 
   // --- Out -------------------------------------------------------------------
@@ -580,7 +689,8 @@
       el.thresholdValue.textContent = el.threshold.value + ' %';
       convertSoon();
     });
-    for (const control of [el.method, el.invert, el.fit, el.width, el.height])
+    for (const control of [el.method, el.invert, el.fit, el.background, el.width, el.height,
+                           el.gamma, el.brightness, el.contrast, el.rotate, el.flip, el.flop])
       control.addEventListener('change', convertSoon);
     el.size.addEventListener('change', () => {
       el.customSize.hidden = el.size.value !== 'custom';

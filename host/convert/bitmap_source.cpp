@@ -4,6 +4,8 @@
 
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
+#include "host/convert/single_colour.h"
+#include "host/convert/stages.h"
 
 void RowBits::start(const std::string &path, int32_t width,
                     const PixelLayout &layout, const BitmapSettings &settings) {
@@ -30,11 +32,29 @@ void RowBits::begin() {
   started_ = true;
 }
 
+namespace {
+
+// `pixels` through the stages `settings` ask for; a stage's limit (a turn
+// of a picture too large to hold) reported as a failure of `path`.
+std::unique_ptr<PixelSource> withStages(std::unique_ptr<PixelSource> pixels,
+                                        const BitmapSettings &settings,
+                                        const std::string &path) {
+  if (settings.stages == nullptr)
+    return pixels;
+  try {
+    return staged(std::move(pixels), *settings.stages);
+  } catch (const std::length_error &e) {
+    throw ToolError(path, ERR_NO_MEMORY, e.what());
+  }
+}
+
+} // namespace
+
 BitmapSource::BitmapSource(std::unique_ptr<PixelSource> pixels,
                            const BitmapSettings &settings,
                            const std::string &path)
-    : pixels_(std::move(pixels)), size_(pixels_->size()),
-      wide_(pixels_->wide()) {
+    : pixels_(withStages(std::move(pixels), settings, path)),
+      size_(pixels_->size()), wide_(pixels_->wide()), tally_(settings.tally) {
   bits_.start(path, size_.width, pixels_->layout(), settings);
 }
 
@@ -50,6 +70,8 @@ void BitmapSource::makeBits(uint8_t *row) {
     bits_.row(samples16_.data(), row);
   else
     bits_.row(samples8_.data(), row);
+  if (tally_ != nullptr)
+    tally_->row(row, size_.width);
 }
 
 void BitmapSource::readRow(uint8_t *row) {

@@ -50,7 +50,9 @@ private:
   Bitmapper bitmapper_;
 };
 
-// The rows of `pixels` made bits by `settings`; messages name `path`.
+// The rows of `pixels` made bits by `settings`, through the stages
+// settings.stages asks for and counted into settings.tally when those are
+// set; messages name `path`.
 class BitmapSource : public RowSource {
 public:
   BitmapSource(std::unique_ptr<PixelSource> pixels,
@@ -74,6 +76,7 @@ private:
   RowBits bits_;
   std::vector<uint8_t> samples8_;
   std::vector<uint16_t> samples16_;
+  ColourTally *tally_ = nullptr;
 };
 
 #endif

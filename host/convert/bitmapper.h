@@ -51,9 +51,17 @@ enum class DitherMethod : uint8_t { None, FloydSteinberg, Atkinson, Ordered };
 constexpr uint32_t kThresholdFull = 10000;
 constexpr uint32_t kDefaultThreshold = 5000;
 
+struct StageSettings;
+class ColourTally;
+
 struct BitmapSettings {
   DitherMethod method = DitherMethod::None;
   uint32_t threshold = kDefaultThreshold; // DitherMethod::None only
+  // For the readers, not the Bitmapper: the stages between a reader and
+  // the bitmapper (stages.h), which BitmapSource applies, and a tally of
+  // the bits it makes (single_colour.h). Null: none, as before.
+  const StageSettings *stages = nullptr;
+  ColourTally *tally = nullptr;
 };
 
 // How the samples of a row lie: each pixel is `samplesPerPixel` samples,

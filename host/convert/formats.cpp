@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "filter/result_codes.h"
+#include "host/convert/bit_pixels.h"
 #include "host/convert/errors.h"
 #include "host/convert/netpbm_source.h"
-#include "host/platform/text.h"
 #include "host/platform/platform.h"
+#include "host/platform/text.h"
 #ifdef XBM_HAVE_PNG
 #include "host/convert/png_sink.h"
 #include "host/convert/png_source.h"
@@ -242,10 +243,11 @@ openReader(const std::string &in, Format from,
     copyToFile(input, copy);
   }
   try {
-    return std::unique_ptr<RowSource>(
-        copy.name.empty()
-            ? new XbmSource(XbmFilter::get(), in)
-            : new XbmSource(XbmFilter::get(), copy.name, in));
+    return bitsThroughStages(
+        std::unique_ptr<RowSource>(
+            copy.name.empty() ? new XbmSource(XbmFilter::get(), in)
+                              : new XbmSource(XbmFilter::get(), copy.name, in)),
+        settings, in);
   } catch (const ToolError &e) {
     // A file the filter turned down in its own words, when no format was
     // named: none the tool knows. One it took but found wanting says why.

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "filter/result_codes.h"
+#include "host/convert/bit_pixels.h"
 #include "host/convert/bitmap_source.h"
 #include "host/convert/errors.h"
 
@@ -471,9 +472,11 @@ void NetpbmSource::readRow16(uint16_t *samples) {
 std::unique_ptr<RowSource> openNetpbm(KernelInput &&in,
                                       const BitmapSettings &settings) {
   NetpbmReader reader(std::move(in));
-  if (reader.bits())
-    return std::unique_ptr<RowSource>(new PbmSource(std::move(reader)));
   const std::string path = reader.path();
+  if (reader.bits())
+    return bitsThroughStages(
+        std::unique_ptr<RowSource>(new PbmSource(std::move(reader))), settings,
+        path);
   return std::unique_ptr<RowSource>(new BitmapSource(
       std::unique_ptr<PixelSource>(new NetpbmSource(std::move(reader))),
       settings, path));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "filter/result_codes.h"
+#include "host/convert/bit_pixels.h"
 #include "host/convert/bitmap_source.h"
 #include "host/convert/errors.h"
 #include "host/convert/png_calls.h"
@@ -408,7 +409,10 @@ void PngPassBits::readRow(uint8_t *row) {
 std::unique_ptr<RowSource> openPng(KernelInput &&in,
                                    const BitmapSettings &settings) {
   const std::string path = in.path();
-  const bool threshold = settings.method == DitherMethod::None;
+  // Interlaced passes go straight to bits: only for the threshold, with no
+  // stage between.
+  const bool threshold =
+      settings.method == DitherMethod::None && !asksForStages(settings);
   std::unique_ptr<PngSource> png(
       new PngSource(std::move(in), threshold ? PngSource::Interlaced::Passes
                                              : PngSource::Interlaced::Whole));

@@ -1,7 +1,7 @@
-// Every operating-system call the tool and the conversion library make, behind one narrow interface,
-// in groups of one concern each. On POSIX systems each group has a file of
-// its own (named at the group); on Windows win32.cpp holds them
-// all, and its empty or refusing functions say what Windows lacks.
+// Every operating-system call the tool and the conversion library make, behind
+// one narrow interface, in groups of one concern each. On POSIX systems each
+// group has a file of its own (named at the group); on Windows win32.cpp holds
+// them all, and its empty or refusing functions say what Windows lacks.
 #ifndef XBM_HOST_PLATFORM_PLATFORM_H
 #define XBM_HOST_PLATFORM_PLATFORM_H
 

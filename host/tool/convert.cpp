@@ -1,5 +1,7 @@
 #include "host/tool/convert.h"
 
+#include <stdio.h>
+
 #include <memory>
 #include <new>
 #include <string>
@@ -13,6 +15,7 @@
 #include "host/convert/identifier.h"
 #include "host/convert/kernel_stream.h"
 #include "host/convert/picture_readers.h"
+#include "host/convert/single_colour.h"
 #include "host/convert/xbm_save.h"
 #include "host/platform/platform.h"
 #include "host/tool/progress.h"
@@ -139,13 +142,19 @@ void convertImage(const ConvertOptions &o) {
     return makeSink(outFormat, output);
   };
 
+  // The stages asked for run between the reader and the bitmapper; the
+  // bits it makes are counted, to warn of a result of one colour.
+  ColourTally tally;
+  BitmapSettings bits = o.bits;
+  bits.stages = &o.stages;
+  bits.tally = &tally;
   std::unique_ptr<RowSource> source = openInput(
       in, o.from,
       [&] {
         return ScratchFile{space.scratch(scratchName("input", made)),
                            space.temporaryShown()};
       },
-      o.bits, o.invert);
+      bits, o.invert);
   const ImageSize size = source->size();
   checkHotSpot(o, size);
   const bool spooled = outFormat == Format::Xbm && !source->pulls();
@@ -205,6 +214,9 @@ void convertImage(const ConvertOptions &o) {
     line.clear();
     throw;
   }
+  if (tally.single())
+    fprintf(stderr, "xbm: warning: %s: %s\n", escapedName(in).c_str(),
+            singleColourWarning(tally.white() != o.invert));
 }
 
 } // namespace

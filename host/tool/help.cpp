@@ -72,6 +72,26 @@ their pixels; only --invert changes them.
                    ordered (8 x 8 Bayer) or none (the threshold; default)
   --invert         swap black and white (for displays that light set bits)
 
+Fitting to a display, in linear light, before the rest (a picture's own
+orientation first, then --rotate, --flip, --flop; sizes are the turned
+picture's):
+  --fit WxH        keep proportions, the margins in the background colour
+  --fill WxH       keep proportions, what sticks out cut away evenly
+  --resize WxH     exactly WxH; each of the three also takes W or xH alone,
+                   the other side from the proportions (sides 1 to 32767)
+  --rotate DEG     turn clockwise by 90, 180 or 270 degrees
+  --flip           mirror top to bottom
+  --flop           mirror left to right
+  --background C   white (default), black or #RRGGBB: what transparent
+                   pixels and the margins of --fit are; with --invert the
+                   margins keep the background's bits
+  --gamma G        each sample v (0 to 1) becomes v^(1/G), 0.1 to 10
+  --brightness B   plus B percent of full scale, -100 to 100
+  --contrast C     tones spread from the middle grey, -100 to 100
+                   (gamma, then brightness, then contrast; 1-bit pictures
+                   taken as grey when any is asked for)
+A result all white or all black is written, with a warning.
+
   --format FORMAT  write FORMAT (xbm, c, pbm or png) whatever OUT's extension
   --from FORMAT    read IN as FORMAT (xbm, pbm, pgm, ppm, pam, png, jpeg,
                    gif, webp, bmp or tiff)

@@ -14,11 +14,11 @@
 #include "host/convert/errors.h"
 #include "host/convert/filter_library.h"
 #include "host/convert/formats.h"
+#include "host/platform/platform.h"
+#include "host/platform/text.h"
 #include "host/tool/convert.h"
 #include "host/tool/help.h"
 #include "host/tool/options.h"
-#include "host/platform/platform.h"
-#include "host/platform/text.h"
 #include "host/tool/view_command.h"
 #include "host/tool/workspace.h"
 

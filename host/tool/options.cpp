@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include "host/convert/errors.h"
@@ -25,6 +26,16 @@ enum {
   kHotSpot,
   kInk,
   kWidth,
+  kFit,
+  kFill,
+  kResize,
+  kRotate,
+  kFlip,
+  kFlop,
+  kBackground,
+  kGamma,
+  kBrightness,
+  kContrast,
 };
 
 // Help wins over anything else on the line, before "--".
@@ -207,6 +218,103 @@ bool bitmapOption(const std::string &command, int c, const OptionReader &reader,
   return true;
 }
 
+// --fit, --fill or --resize's WxH, W or xH.
+FitRequest fitOf(const char *option, FitMode mode, const std::string &text) {
+  FitRequest fit{mode, 0, 0};
+  if (!parseFitSize(text, fit.width, fit.height))
+    throw UsageError(std::string("convert: --") + option +
+                     " takes WxH, W or xH (sides of 1 to " +
+                     std::to_string(kMaxFitSide) + " pixels), not '" + text +
+                     "'");
+  return fit;
+}
+
+// A whole number from `low` to `high`, with an optional sign.
+int32_t stepOf(const char *option, const std::string &text, int32_t low,
+               int32_t high) {
+  const size_t digits = text.find_first_not_of("+-") == 1 ? 1 : 0;
+  bool ok = !text.empty() && text.size() - digits <= 3 &&
+            text.size() > digits &&
+            text.find_first_not_of("0123456789", digits) == std::string::npos;
+  const int32_t value = ok ? static_cast<int32_t>(std::stol(text)) : 0;
+  if (!ok || value < low || value > high)
+    throw UsageError(std::string("convert: --") + option + " takes " +
+                     std::to_string(low) + " to " + std::to_string(high) +
+                     ", not '" + text + "'");
+  return value;
+}
+
+// --gamma's value: a decimal number from kMinGamma to kMaxGamma.
+double gammaOf(const std::string &text) {
+  const size_t dot = text.find('.');
+  const bool ok = !text.empty() && text.size() <= 8 && text[0] != '.' &&
+                  text.back() != '.' &&
+                  text.find_first_not_of("0123456789.") == std::string::npos &&
+                  (dot == std::string::npos ||
+                   text.find('.', dot + 1) == std::string::npos);
+  const double value = ok ? strtod(text.c_str(), nullptr) : 0;
+  if (!ok || !(value >= kMinGamma && value <= kMaxGamma))
+    throw UsageError("convert: --gamma takes a number from 0.1 to 10, not '" +
+                     text + "'");
+  return value;
+}
+
+// The options of the stages between a reader and the bitmapper; false for
+// any other.
+bool readStageOption(int c, const OptionReader &reader, StageSettings &st) {
+  struct Fit {
+    int code;
+    const char *name;
+    FitMode mode;
+  } const kFits[] = {{kFit, "fit", FitMode::Fit},
+                     {kFill, "fill", FitMode::Fill},
+                     {kResize, "resize", FitMode::Resize}};
+  for (const Fit &f : kFits) {
+    if (c == f.code && reader.wordIs(f.name, true)) {
+      if (st.fit.mode != FitMode::None)
+        throw UsageError("convert: one of --fit, --fill and --resize");
+      st.fit = fitOf(f.name, f.mode, optarg);
+      return true;
+    }
+    if (c == ':' && reader.wordIs(f.name))
+      throw UsageError(std::string("convert: --") + f.name +
+                       " needs WxH, W or xH");
+  }
+  if (c == kRotate && reader.wordIs("rotate", true)) {
+    const std::string degrees = optarg;
+    if (degrees != "0" && degrees != "90" && degrees != "180" &&
+        degrees != "270")
+      throw UsageError("convert: --rotate takes 90, 180 or 270, not '" +
+                       degrees + "'");
+    st.rotate = std::stoi(degrees);
+  } else if (c == kFlip && reader.wordIs("flip")) {
+    st.flip = true;
+  } else if (c == kFlop && reader.wordIs("flop")) {
+    st.flop = true;
+  } else if (c == kBackground && reader.wordIs("background", true)) {
+    if (!parseBackground(optarg, st.background))
+      throw UsageError(std::string("convert: --background takes white, "
+                                   "black or #RRGGBB, not '") +
+                       optarg + "'");
+  } else if (c == kGamma && reader.wordIs("gamma", true)) {
+    st.tone.gamma = gammaOf(optarg);
+  } else if (c == kBrightness && reader.wordIs("brightness", true)) {
+    st.tone.brightness =
+        stepOf("brightness", optarg, -kMaxToneStep, kMaxToneStep);
+  } else if (c == kContrast && reader.wordIs("contrast", true)) {
+    st.tone.contrast = stepOf("contrast", optarg, -kMaxToneStep, kMaxToneStep);
+  } else if (c == ':') {
+    for (const char *name :
+         {"rotate", "background", "gamma", "brightness", "contrast"})
+      if (reader.wordIs(name))
+        throw UsageError(std::string("convert: --") + name + " needs a value");
+    return false;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void checkThreshold(const std::string &command, bool thresholdGiven,
                     const BitmapSettings &bits) {
   if (thresholdGiven && bits.method != DitherMethod::None)
@@ -264,6 +372,16 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       {"compatible", no_argument, nullptr, kCompatible},
       {"layout", required_argument, nullptr, kLayout},
       {"hotspot", required_argument, nullptr, kHotSpot},
+      {"fit", required_argument, nullptr, kFit},
+      {"fill", required_argument, nullptr, kFill},
+      {"resize", required_argument, nullptr, kResize},
+      {"rotate", required_argument, nullptr, kRotate},
+      {"flip", no_argument, nullptr, kFlip},
+      {"flop", no_argument, nullptr, kFlop},
+      {"background", required_argument, nullptr, kBackground},
+      {"gamma", required_argument, nullptr, kGamma},
+      {"brightness", required_argument, nullptr, kBrightness},
+      {"contrast", required_argument, nullptr, kContrast},
       {nullptr, 0, nullptr, 0}};
   OptionReader reader("xbm convert", args, kOptions);
   std::vector<std::string> files;
@@ -305,7 +423,7 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
       throw UsageError("convert: --name needs a NAME");
     } else if (c == kNoProgress && reader.wordIs("no-progress")) {
       o.progress = false;
-    } else {
+    } else if (!readStageOption(c, reader, o.stages)) {
       throw UsageError(std::string("convert: unknown option ") + reader.word());
     }
   }
@@ -314,6 +432,7 @@ ConvertOptions parseConvert(const std::vector<std::string> &args) {
   if (files.size() != 2)
     throw UsageError("convert: needs IN and OUT");
   checkThreshold("convert", thresholdGiven, o.bits);
+  o.stages.invert = o.invert;
   o.in = files[0];
   o.out = files[1];
   return o;

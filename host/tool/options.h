@@ -11,6 +11,7 @@
 #include "host/convert/c_header_sink.h"
 #include "host/convert/formats.h"
 #include "host/convert/layouts.h"
+#include "host/convert/stages.h"
 
 struct InfoOptions {
   bool help = false; // --help or -h: nothing else is read
@@ -31,6 +32,9 @@ struct ConvertOptions {
   CLayout layout = CLayout::Xbm;   // --layout: the C header's byte order
   bool layoutGiven = false;
   HotSpot hotSpot; // --hotspot X,Y
+  // --fit, --fill, --resize, --rotate, --flip, --flop, --background,
+  // --gamma, --brightness, --contrast (stages.invert follows --invert)
+  StageSettings stages;
 };
 
 struct ViewOptions {

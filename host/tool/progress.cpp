@@ -2,8 +2,8 @@
 
 #include <stdio.h>
 
-#include "host/platform/text.h"
 #include "host/platform/platform.h"
+#include "host/platform/text.h"
 
 namespace {
 constexpr std::chrono::milliseconds kDelay(500);

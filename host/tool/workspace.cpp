@@ -2,8 +2,8 @@
 
 #include "filter/result_codes.h"
 #include "host/convert/errors.h"
-#include "host/platform/text.h"
 #include "host/kernel/served_files.h"
+#include "host/platform/text.h"
 
 namespace {
 
@@ -91,4 +91,3 @@ ServedAs::~ServedAs() {
 std::string scratchName(const std::string &base, const std::string &taken) {
   return sameIgnoringCase(base, taken) ? base + "~" : base;
 }
-

@@ -19,10 +19,13 @@
 #include "host/convert/inverted_rows.h"
 #include "host/convert/kernel_stream.h"
 #include "host/convert/netpbm_source.h"
+#include "host/convert/orient.h"
+#include "host/convert/single_colour.h"
 #include "host/convert/xbm_save.h"
 #include "host/convert/xbm_source.h"
 #include "host/kernel/memory_kernel.h"
 #include "host/tool/options.h"
+#include "host/web/fitted_picture.h"
 #include "host/web/picture.h"
 
 namespace {
@@ -44,6 +47,10 @@ struct Session {
   std::string message;
   PictureConverter converter;
   PreviewPixels pixels;
+  // A picture the fitting stages run on is held whole, then fitted.
+  FittedConverter fitted;
+  bool fitting = false;
+  ImageSize planned; // xbmWebPlanFit's scaled size
 };
 
 Session &session() {
@@ -247,22 +254,34 @@ int32_t xbmWebConvertBegin(int32_t width, int32_t height) {
     Session &s = session();
     s.bits.clear();
     checkPictureSize(ImageSize{width, height});
-    s.converter.begin(ImageSize{width, height}, s.options.bits,
-                      s.options.invert, s.bits);
+    s.fitting = s.options.stages.any();
+    if (s.fitting)
+      s.fitted.begin(ImageSize{width, height});
+    else
+      s.converter.begin(ImageSize{width, height}, s.options.bits,
+                        s.options.invert, s.bits);
     return RESULT_OK;
   });
 }
 
 int32_t xbmWebConvertRows(const uint8_t *rgba, int32_t rows) {
   return guarded([&]() -> int32_t {
-    session().converter.rows(rgba, rows);
+    Session &s = session();
+    if (s.fitting)
+      s.fitted.rows(rgba, rows);
+    else
+      s.converter.rows(rgba, rows);
     return RESULT_OK;
   });
 }
 
 int32_t xbmWebConvertEnd() {
   return guarded([&]() -> int32_t {
-    session().converter.end();
+    Session &s = session();
+    if (s.fitting)
+      s.fitted.end(s.options.stages, s.options.bits, s.options.invert, s.bits);
+    else
+      s.converter.end();
     return RESULT_OK;
   });
 }
@@ -273,9 +292,11 @@ int32_t xbmWebConvertNetpbm() {
     if (!s.netpbmKept)
       throw ToolError("the picture", ERR_FILE_OPEN, "no netpbm file is kept");
     s.bits.clear();
-    const std::unique_ptr<RowSource> source =
-        invertedIf(s.options.invert,
-                   openNetpbm(KernelInput(kPictureFile), s.options.bits));
+    // Through the stages the settings ask for, as the tool reads it.
+    BitmapSettings bits = s.options.bits;
+    bits.stages = &s.options.stages;
+    const std::unique_ptr<RowSource> source = invertedIf(
+        s.options.invert, openNetpbm(KernelInput(kPictureFile), bits));
     pullAll(*source, s.bits);
     return RESULT_OK;
   });
@@ -324,6 +345,43 @@ const char *xbmWebIdentifier() {
 const uint8_t *xbmWebSaved() {
   size_t size = 0;
   return memoryFileBytes(session().shownFile, size);
+}
+
+// --- Fitting ------------------------------------------------------------
+
+int32_t xbmWebPlanFit(int32_t width, int32_t height) {
+  return guarded([&]() -> int32_t {
+    Session &s = session();
+    const StageSettings &st = s.options.stages;
+    checkPictureSize(ImageSize{width, height});
+    const Orientation turn =
+        Orientation::rotation(st.rotate)
+            .then(st.flip ? Orientation::flip() : Orientation())
+            .then(st.flop ? Orientation::flop() : Orientation());
+    const FitPlan plan = planFit(turn.turned({width, height}), st.fit);
+    s.planned = turn.swapsSides()
+                    ? ImageSize{plan.scaled.height, plan.scaled.width}
+                    : plan.scaled;
+    return RESULT_OK;
+  });
+}
+
+int32_t xbmWebPlanWidth() {
+  return session().planned.width;
+}
+
+int32_t xbmWebPlanHeight() {
+  return session().planned.height;
+}
+
+int32_t xbmWebSingleColour() {
+  const Bitmap1 &bits = session().bits;
+  ColourTally tally;
+  for (int32_t y = 0; y < bits.size.height; ++y)
+    tally.row(bits.row(y), bits.size.width);
+  if (!tally.single())
+    return 0;
+  return tally.white() ? 1 : 2;
 }
 
 } // extern "C"

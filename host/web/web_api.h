@@ -63,7 +63,8 @@ XBM_WEB_API int32_t xbmWebCheckSize(int32_t width, int32_t height);
 
 // The page's settings, as the xbm tool's convert options, one word a line
 // ("--dither\natkinson\n--name\nicon"): --threshold, --dither, --invert,
-// --name, --compatible, and --format c with --layout for a C header.
+// --name, --compatible, --format c with --layout for a C header, and the
+// fitting ones (--fit, --fill, --resize, --background and the rest).
 // Checked as the tool checks them; until the next call, every conversion
 // and save follows them.
 XBM_WEB_API int32_t xbmWebSettings(const char *options);
@@ -90,6 +91,17 @@ XBM_WEB_API int32_t xbmWebSave(const char *fileName);
 XBM_WEB_API const char *xbmWebIdentifier(void);
 // The saved text.
 XBM_WEB_API const uint8_t *xbmWebSaved(void);
+
+// Fitting, with the tool's own stages (--fit, --fill, --resize and the
+// rest of the settings). The size a picture of width x height is scaled
+// to before its margins or crop, as stored (before any turn), for the page
+// to draw an SVG at: RESULT_OK, then xbmWebPlanWidth() and Height().
+XBM_WEB_API int32_t xbmWebPlanFit(int32_t width, int32_t height);
+XBM_WEB_API int32_t xbmWebPlanWidth(void);
+XBM_WEB_API int32_t xbmWebPlanHeight(void);
+// Whether the 1-bit image is of one colour: 0 no, 1 all white, 2 all
+// black.
+XBM_WEB_API int32_t xbmWebSingleColour(void);
 
 #ifdef __cplusplus
 }

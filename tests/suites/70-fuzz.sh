@@ -12,4 +12,4 @@ cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >build/fuzz.configure.l
 cmake --build build/fuzz -j 2 >build/fuzz.build.log 2>&1 ||
   { tail -n 60 build/fuzz.build.log; exit 1; }
 . tests/fuzz_lib.sh
-run_fuzzers build/fuzz "$seconds" "" load save text netpbm png dither jpeg gif webp bmp tiff
+run_fuzzers build/fuzz "$seconds" "" load save text netpbm png dither stages jpeg gif webp bmp tiff

@@ -109,6 +109,8 @@ export function makeFixtures(dir) {
     const opaque = (x - 22) ** 2 + (y - 15) ** 2 < 150 || x < 6;
     return [v, clamp(v * 0.9), clamp(255 - v), opaque ? 255 : 0];
   }));
+  // One light grey: all white at the default threshold.
+  files.pale = write('pale.png', png(16, 8, 0, () => [230]));
   files.greyAlpha = write('cutout-grey-alpha.png', png(20, 20, 4, (x, y) =>
     [clamp(x * 12), (x + y) % 3 === 0 ? 0 : 255]));
   // The screenshot's picture.

@@ -93,44 +93,50 @@ async function openFile(file) {
 }
 
 // Sets the page's controls (any of threshold, method, invert, size, width,
-// height, fit, name, spacing, output) in one go: one new result.
+// height, fit, background, name, spacing, output, gamma, brightness,
+// contrast, rotate, flip, flop) in one go: one new result.
 async function set(settings) {
   const before = await generation();
   await page.evaluate((s) => {
     const el = (id) => document.getElementById(id);
     const fire = (node, type) => node.dispatchEvent(new Event(type, { bubbles: true }));
     const fields = { threshold: 'threshold', method: 'method', size: 'size', width: 'width',
-                     height: 'height', fit: 'fit', name: 'name', spacing: 'spacing',
-                     output: 'output' };
+                     height: 'height', fit: 'fit', background: 'background', name: 'name',
+                     spacing: 'spacing', output: 'output', gamma: 'gamma',
+                     brightness: 'brightness', contrast: 'contrast', rotate: 'rotate' };
     for (const [key, id] of Object.entries(fields))
       if (key in s) {
         el(id).value = String(s[key]);
         fire(el(id), id === 'threshold' || id === 'name' ? 'input' : 'change');
       }
-    if ('invert' in s) {
-      el('invert').checked = s.invert;
-      fire(el('invert'), 'change');
-    }
+    for (const box of ['invert', 'flip', 'flop'])
+      if (box in s) {
+        el(box).checked = s[box];
+        fire(el(box), 'change');
+      }
   }, settings);
   return settled(before);
 }
 
 const pageText = () => page.evaluate(() => window.xbmPage.text());
 
-// The preview as rows of '0' (white) and '1' (black), read from its canvas.
-async function previewRows() {
-  return page.evaluate(() => {
-    const c = document.getElementById('preview');
+// The preview as rows of '0' (white) and '1' (black), read from its canvas;
+// or the panel's preview ('panel-preview'), where a set bit is lit (bright
+// blue) and a clear one dark.
+async function previewRows(id = 'preview') {
+  return page.evaluate((id) => {
+    const c = document.getElementById(id);
     const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    const set = id === 'preview' ? (i) => d[i] < 128 : (i) => d[i + 2] > 128;
     const rows = [];
     for (let y = 0; y < c.height; y++) {
       let row = '';
       for (let x = 0; x < c.width; x++)
-        row += d[(y * c.width + x) * 4] < 128 ? '1' : '0';
+        row += set((y * c.width + x) * 4) ? '1' : '0';
       rows.push(row);
     }
     return rows;
-  });
+  }, id);
 }
 
 // --- The references -----------------------------------------------------------
@@ -418,6 +424,100 @@ describe('sizes, names and spacing', () => {
     await set({ output: 'xbm', method: 'none', name: '' });
     assert.match(await pageText(), /^#define \w+_width /);
     assert.ok(await page.isEnabled('#spacing'));
+  });
+});
+
+describe('fitting gives the bits bin/xbm convert gives', () => {
+  const shapes = [['contain', '--fit'], ['fill', '--fill'], ['stretch', '--resize']];
+
+  test('each shape, panel size and background, inverted and not', async () => {
+    assert.equal((await openFile(files.photo)).message, '');
+    const sizes = [[{ size: '128x64' }, '128x64'], [{ size: '296x128' }, '296x128'],
+                   [{ size: 'custom', width: 32, height: 32 }, '32x32']];
+    for (const [fit, option] of shapes)
+      for (const [size, wxh] of sizes)
+        for (const background of ['white', 'black'])
+          for (const invert of [false, true]) {
+            const settings = { ...size, fit, background, invert, method: 'floyd-steinberg', name: 'sphere' };
+            assert.equal((await set(settings)).state, 'done', JSON.stringify(settings));
+            const args = ['--name', 'sphere', '--dither', 'floyd-steinberg', option, wxh,
+                          '--background', background, ...(invert ? ['--invert'] : [])];
+            assert.equal(await pageText(), toolXbm(files.photo, args), JSON.stringify(settings));
+          }
+    await set({ size: 'own', fit: 'contain', background: 'white', invert: false, method: 'none', name: '' });
+  });
+
+  test('transparency, netpbm and a custom size, fitted as the tool fits them', async () => {
+    for (const fixture of ['alpha', 'pgm', 'grey']) {
+      assert.equal((await openFile(files[fixture])).message, '', fixture);
+      for (const [fit, option] of shapes)
+        for (const background of ['white', 'black']) {
+          const settings = { size: 'custom', width: 50, height: 21, fit, background, name: 'p' };
+          assert.equal((await set(settings)).state, 'done', fixture);
+          assert.equal(await pageText(),
+                       toolXbm(files[fixture], ['--name', 'p', option, '50x21', '--background', background]),
+                       fixture + ' ' + JSON.stringify(settings));
+        }
+    }
+    await set({ size: 'own', fit: 'contain', background: 'white', name: '' });
+  });
+
+  test('tone and turns, with and without a fit', async () => {
+    assert.equal((await openFile(files.rgb)).message, '');
+    const cases = [
+      [{ gamma: 1.8 }, ['--gamma', '1.8']],
+      [{ brightness: -20, contrast: 30 }, ['--brightness', '-20', '--contrast', '30']],
+      [{ rotate: 90, size: '128x64', fit: 'fill' }, ['--rotate', '90', '--fill', '128x64']],
+      [{ flip: true, flop: true, method: 'atkinson' }, ['--flip', '--flop', '--dither', 'atkinson']],
+    ];
+    const reset = { gamma: 1, brightness: 0, contrast: 0, rotate: 0, flip: false, flop: false,
+                    size: 'own', fit: 'contain', method: 'none', name: 'rgb' };
+    for (const [settings, args] of cases) {
+      assert.equal((await set({ ...reset, ...settings })).state, 'done', JSON.stringify(settings));
+      assert.equal(await pageText(), toolXbm(files.rgb, ['--name', 'rgb', ...args]), JSON.stringify(settings));
+    }
+    // A value the tool refuses is refused in its words.
+    assert.match((await set({ gamma: 20 })).message, /^The settings cannot be used: --gamma takes a number from 0\.1 to 10, not '20'\.$/);
+    await set({ ...reset, name: '' });
+  });
+
+  test('margins stay unlit after invert; the panel preview lights set bits', async () => {
+    await openFile(files.photo);
+    // 444 x 192 in 128 x 64: 128 x 55, margins of 4 and 5 rows.
+    assert.equal((await set({ size: '128x64', fit: 'contain', invert: true })).state, 'done');
+    const rows = await previewRows();
+    assert.equal(rows[0], '0'.repeat(128));
+    assert.equal(rows[63], '0'.repeat(128));
+    assert.match(rows[32], /1/);
+    const panel = await previewRows('panel-preview');
+    assert.deepEqual(panel, rows);
+    await set({ size: 'own', invert: false });
+  });
+
+  test('an SVG is drawn at the size it is fitted to', async () => {
+    assert.deepEqual(await openFile(files.svg), { state: 'done', message: '' });
+    assert.equal((await set({ size: '296x128', fit: 'contain' })).state, 'done');
+    const rows = await previewRows();
+    assert.deepEqual([rows[0].length, rows.length], [296, 128]);
+    // 40 x 24 drawn at 213 x 128: the disc's rows, each as wide as the
+    // circle is there, not the 24 steps of a small picture made larger.
+    const widths = new Set(rows.map((r) => (r.match(/1/g) || []).length).filter((n) => n > 0));
+    assert.ok(widths.size > 30, 'only ' + widths.size + ' different widths');
+    await set({ size: 'own' });
+  });
+
+  test('a result of one colour is said; a refused file clears the last result', async () => {
+    // A light grey at the default threshold: all white, as the tool warns.
+    const blank = await openFile(files.pale);
+    assert.equal(blank.state, 'done');
+    assert.match(blank.message, /^Every pixel is white: .*; try the black background or another threshold\.$/);
+    assert.match((await set({ threshold: 95 })).message, /^Every pixel is black: /);
+    await set({ threshold: 50 });
+    assert.equal((await openFile(files.grey)).message, '');
+    assert.equal((await openFile(files.text)).state, 'error');
+    assert.deepEqual(await page.evaluate(() => [document.getElementById('xbm').value,
+                                               document.getElementById('preview').width,
+                                               window.xbmPage.state.result]), ['', 1, null]);
   });
 });
 
