@@ -20,12 +20,13 @@ target_include_directories(xbmfilter INTERFACE
   $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
 target_include_directories(corvane_kernel INTERFACE
   $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
-# Installed, the filter finds its kernel beside itself; in the build tree,
-# in the kernel's folder. The build tree's search path begins with the
-# installed one, and installation cuts it to that: the installed files name
-# no folder of the build tree. (CMake's own rewrite would end the build
-# tree's path in an empty entry, which the dynamic loader takes for the
-# current folder: a library planted wherever a host runs would be loaded.)
+# The filter needs no search path: it names no library but the C library
+# (its kernel is the host's). The tool finds the stand-in kernel through its
+# search path. The build tree's search path begins with the installed one,
+# and installation cuts it to that: the installed files name no folder of
+# the build tree. (CMake's own rewrite would end the build tree's path in an
+# empty entry, which the dynamic loader takes for the current folder: a
+# library planted wherever a host runs would be loaded.)
 # xbm_install_rpath TARGET FOLDER INSTALLED_PATH: TARGET, installed in
 # FOLDER, keeps INSTALLED_PATH, the start of its build tree's search path.
 function(xbm_install_rpath target folder installed)
@@ -38,18 +39,12 @@ function(xbm_install_rpath target folder installed)
     FILE \"\$ENV{DESTDIR}${folder}/$<TARGET_FILE_NAME:${target}>\"
     OLD_RPATH \"${built}\" NEW_RPATH \"${installed}\")")
 endfunction()
-if(NOT WIN32)
-  set_target_properties(xbmfilter PROPERTIES
-    INSTALL_RPATH "$ORIGIN;$ORIGIN/../kernel"
-    BUILD_WITH_INSTALL_RPATH TRUE)
-endif()
 
 install(TARGETS xbmfilter corvane_kernel EXPORT XbmFilterTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(NOT WIN32)
-  xbm_install_rpath(xbmfilter ${CMAKE_INSTALL_LIBDIR} "$ORIGIN")
   # The tool (host/tool) installed itself before.
   if(TARGET xbm)
     get_target_property(XBM_TOOL_RPATH xbm INSTALL_RPATH)

@@ -245,7 +245,9 @@ Library loadLibrary(const std::string &path, std::string &error) {
 }
 
 std::string sharedLibraryName(const std::string &base) {
-  return "lib" + base + ".so";
+  // The run-time name, with the interface's major version, as the loader
+  // knows it: the bare name is for linkers and comes with the headers.
+  return "lib" + base + ".so." XBM_TOOL_LIBRARY_MAJOR;
 }
 
 void *findSymbol(Library library, const char *name, int) {
