@@ -16,10 +16,13 @@ include(CMakePackageConfigHelpers)
 set(XBM_INSTALL_INCLUDE ${CMAKE_INSTALL_INCLUDEDIR}/xbmfilter)
 set(XBM_INSTALL_PACKAGE ${CMAKE_INSTALL_LIBDIR}/cmake/XbmFilter)
 
-target_include_directories(xbmfilter INTERFACE
-  $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
-target_include_directories(corvane_kernel INTERFACE
-  $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>)
+# Hosts include <xbmfilter.h>, <xbmfilter/filter/exports.h> or, as before,
+# "filter/exports.h": both folders are on the path.
+foreach(target xbmfilter corvane_kernel)
+  target_include_directories(${target} INTERFACE
+    $<INSTALL_INTERFACE:${XBM_INSTALL_INCLUDE}>
+    $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+endforeach()
 # The filter needs no search path: it names no library but the C library
 # (its kernel is the host's). The tool finds the stand-in kernel through its
 # search path. The build tree's search path begins with the installed one,
@@ -54,8 +57,11 @@ if(NOT WIN32)
 endif()
 
 # The headers a host compiles against, C99 and C++ alike; they include
-# nothing but each other and the C library's (tests/headers checks both).
+# nothing but each other (by paths relative to themselves) and the C
+# library's (tests/headers checks both). filter/xbmfilter.h includes the
+# rest; include/xbmfilter.h, made from cmake/xbmfilter.h.in, includes it.
 set(XBM_INSTALLED_HEADERS
+  filter/xbmfilter.h
   filter/calling_convention.h
   filter/exports.h
   filter/host_records.h
@@ -68,6 +74,10 @@ foreach(header ${XBM_INSTALLED_HEADERS})
   install(FILES ${CMAKE_SOURCE_DIR}/${header}
     DESTINATION ${XBM_INSTALL_INCLUDE}/${folder})
 endforeach()
+set(XBM_UMBRELLA_HEADER ${CMAKE_BINARY_DIR}/include/xbmfilter.h)
+configure_file(${CMAKE_SOURCE_DIR}/cmake/xbmfilter.h.in ${XBM_UMBRELLA_HEADER}
+  COPYONLY)
+install(FILES ${XBM_UMBRELLA_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 # The kernel's services at their ordinals, as the Windows linker takes them:
 # a host that builds its own kernel DLL links it with this file.
 install(FILES ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def
@@ -87,7 +97,7 @@ if(NOT IS_ABSOLUTE ${CMAKE_INSTALL_LIBDIR})
   string(REGEX REPLACE "/$" "" XBM_PC_PREFIX "\${pcfiledir}/${XBM_PC_PREFIX}")
 endif()
 set(XBM_PC_LIBDIR ${CMAKE_INSTALL_LIBDIR})
-set(XBM_PC_INCLUDEDIR ${XBM_INSTALL_INCLUDE})
+set(XBM_PC_INCLUDEDIR ${CMAKE_INSTALL_INCLUDEDIR})
 foreach(folder XBM_PC_LIBDIR XBM_PC_INCLUDEDIR)
   if(NOT IS_ABSOLUTE ${${folder}})
     set(${folder} "\${prefix}/${${folder}}")
@@ -102,7 +112,7 @@ includedir=${XBM_PC_INCLUDEDIR}
 Name: ${name}
 Description: ${description}
 Version: ${PROJECT_VERSION}
-Cflags: -I\${includedir}
+Cflags: -I\${includedir}/xbmfilter -I\${includedir}
 Libs: -L\${libdir} -l${name}
 ")
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc
