@@ -62,6 +62,17 @@ for h in "${installed[@]}"; do
   cp "$root/$h" "$set_dir/$h"
 done
 cp "$umbrella" "$work/include/xbmfilter.h"
+# compile_both UNIT INCLUDE_DIR WHAT: UNIT compiles as C99 and as C++17 with
+# every warning an error, INCLUDE_DIR on the path.
+compile_both() {
+  # shellcheck disable=SC2086 # FLAGS is a list of options
+  $cc $flags -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only \
+    -I"$2" -x c "$1" 2>"$work/c.log" || { cat "$work/c.log"; fail "$3 as C99"; }
+  # shellcheck disable=SC2086
+  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Wold-style-cast -Werror \
+    -fsyntax-only -I"$2" -x c++ "$1" 2>"$work/cxx.log" ||
+    { cat "$work/cxx.log"; fail "$3 as C++17"; }
+}
 for h in "${installed[@]}"; do
   while read -r kind name; do
     case $kind in
@@ -75,14 +86,7 @@ for h in "${installed[@]}"; do
     s/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/system \1/p' "$root/$h")
   # The header, and a declaration so that the unit is never empty.
   printf '#include "%s"\ntypedef int unit_is_not_empty;\n' "$h" >"$work/unit.c"
-  # shellcheck disable=SC2086 # FLAGS is a list of options
-  $cc $flags -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only \
-    -I"$set_dir" -x c "$work/unit.c" 2>"$work/c.log" ||
-    { cat "$work/c.log"; fail "$h as C99"; }
-  # shellcheck disable=SC2086
-  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Wold-style-cast -Werror \
-    -fsyntax-only -I"$set_dir" -x c++ "$work/unit.c" 2>"$work/cxx.log" ||
-    { cat "$work/cxx.log"; fail "$h as C++17"; }
+  compile_both "$work/unit.c" "$set_dir" "$h"
 done
 echo "installed headers alone, as C99 and as C++17: ${#installed[@]} checked"
 # The two ways in from the include folder alone, with the umbrella's
@@ -94,14 +98,7 @@ const char *text_of(int code) { return xbmResultText(code); }
 int32_t info(InfoRequest *request) { return fltInfo(request); }
 UNIT
   echo 'typedef int unit_is_not_empty;' >>"$work/through.c"
-  # shellcheck disable=SC2086
-  $cc $flags -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only \
-    -I"$work/include" -x c "$work/through.c" 2>"$work/c.log" ||
-    { cat "$work/c.log"; fail "<$include> as C99"; }
-  # shellcheck disable=SC2086
-  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Wold-style-cast -Werror \
-    -fsyntax-only -I"$work/include" -x c++ "$work/through.c" 2>"$work/cxx.log" ||
-    { cat "$work/cxx.log"; fail "<$include> as C++17"; }
+  compile_both "$work/through.c" "$work/include" "<$include>"
 done
 echo "<xbmfilter.h> and <xbmfilter/filter/exports.h> with the include folder alone: C99 and C++17"
 
