@@ -43,10 +43,29 @@ function(xbm_install_rpath target folder installed)
     OLD_RPATH \"${built}\" NEW_RPATH \"${installed}\")")
 endfunction()
 
-install(TARGETS xbmfilter corvane_kernel EXPORT XbmFilterTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Three parts, which the Debian packages follow (cmake/debian_packages.sh):
+#   library      the filter's run-time library (libxbmfilter.so.1)
+#   development  headers, the link-time name, pkg-config file, CMake package,
+#                module-definition files, the example host, the guide
+#   tool         the xbm tool with the stand-in kernel and the kernel's own
+#                development files (everything installed without a part)
+# The stand-in kernel is the tool's and no system library: on ELF systems it
+# lies in a folder of its own (lib/xbmfilter/), which the tool's search path
+# and corvane_kernel.pc name.
+if(WIN32)
+  set(XBM_INSTALL_KERNEL_LIBDIR ${CMAKE_INSTALL_LIBDIR})
+else()
+  set(XBM_INSTALL_KERNEL_LIBDIR ${CMAKE_INSTALL_LIBDIR}/xbmfilter)
+endif()
+install(TARGETS xbmfilter EXPORT XbmFilterTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
+    NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library)
+install(TARGETS corvane_kernel EXPORT XbmFilterKernelTargets
+  LIBRARY DESTINATION ${XBM_INSTALL_KERNEL_LIBDIR} COMPONENT tool
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tool
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 if(NOT WIN32)
   # The tool (host/tool) installed itself before.
   if(TARGET xbm)
@@ -71,20 +90,26 @@ set(XBM_INSTALLED_HEADERS
   host/kernel/corvane_kernel.h)
 foreach(header ${XBM_INSTALLED_HEADERS})
   get_filename_component(folder ${header} DIRECTORY)
+  if(folder STREQUAL "host/kernel")
+    set(part tool)
+  else()
+    set(part development)
+  endif()
   install(FILES ${CMAKE_SOURCE_DIR}/${header}
-    DESTINATION ${XBM_INSTALL_INCLUDE}/${folder})
+    DESTINATION ${XBM_INSTALL_INCLUDE}/${folder} COMPONENT ${part})
 endforeach()
 set(XBM_UMBRELLA_HEADER ${CMAKE_BINARY_DIR}/include/xbmfilter.h)
 configure_file(${CMAKE_SOURCE_DIR}/cmake/xbmfilter.h.in ${XBM_UMBRELLA_HEADER}
   COPYONLY)
-install(FILES ${XBM_UMBRELLA_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${XBM_UMBRELLA_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  COMPONENT development)
 # The kernel's services at their ordinals, as the Windows linker takes them:
 # a host that builds its own kernel DLL links it with this file.
 install(FILES ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def
-  DESTINATION ${XBM_INSTALL_INCLUDE}/kernel)
+  DESTINATION ${XBM_INSTALL_INCLUDE}/kernel COMPONENT development)
 # The filter's exports at their ordinals, for import libraries of its own.
 install(FILES ${CMAKE_SOURCE_DIR}/filter/xbmfilter.def
-  DESTINATION ${XBM_INSTALL_INCLUDE}/filter)
+  DESTINATION ${XBM_INSTALL_INCLUDE}/filter COMPONENT development)
 
 # pkg-config files, one for the filter and one for the kernel stand-in. They
 # find the prefix from their own folder, so an unpacked archive serves
@@ -103,7 +128,8 @@ foreach(folder XBM_PC_LIBDIR XBM_PC_INCLUDEDIR)
     set(${folder} "\${prefix}/${${folder}}")
   endif()
 endforeach()
-function(xbm_pkg_config name description)
+# xbm_pkg_config NAME PART LIBS DESCRIPTION
+function(xbm_pkg_config name part libs description)
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc CONTENT
 "prefix=${XBM_PC_PREFIX}
 libdir=${XBM_PC_LIBDIR}
@@ -113,24 +139,37 @@ Name: ${name}
 Description: ${description}
 Version: ${PROJECT_VERSION}
 Cflags: -I\${includedir}/xbmfilter -I\${includedir}
-Libs: -L\${libdir} -l${name}
+Libs: ${libs}
 ")
   install(FILES ${CMAKE_BINARY_DIR}/pkgconfig/${name}.pc
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${part})
 endfunction()
-xbm_pkg_config(xbmfilter
+xbm_pkg_config(xbmfilter development "-L\${libdir} -lxbmfilter"
   "XBM (X11 bitmap) image filter: fltInfo, fltLoad, fltSave")
-xbm_pkg_config(corvane_kernel
+if(WIN32)
+  set(XBM_PC_KERNEL_LIBS "-L\${libdir} -lcorvane_kernel")
+else()
+  # Its own folder, which a program linked with it searches.
+  set(XBM_PC_KERNEL_LIBS
+    "-L\${libdir}/xbmfilter -Wl,-rpath,\${libdir}/xbmfilter -lcorvane_kernel")
+endif()
+xbm_pkg_config(corvane_kernel tool "${XBM_PC_KERNEL_LIBS}"
   "Stand-in for the host toolkit's kernel: the services the XBM filter calls")
 
 install(EXPORT XbmFilterTargets NAMESPACE XbmFilter::
-  DESTINATION ${XBM_INSTALL_PACKAGE})
+  DESTINATION ${XBM_INSTALL_PACKAGE} COMPONENT development)
+install(EXPORT XbmFilterKernelTargets NAMESPACE XbmFilter::
+  DESTINATION ${XBM_INSTALL_PACKAGE} COMPONENT tool)
 file(WRITE ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake.in [=[
 @PACKAGE_INIT@
 # XbmFilter::xbmfilter   the XBM filter (fltInfo, fltLoad, fltSave)
-# XbmFilter::corvane_kernel  the kernel stand-in the filter binds to; a host
-#                        that defines the eight services itself links it not
+# XbmFilter::corvane_kernel  the stand-in kernel, for a host that uses it
+#                        (installed with the tool); a host that defines the
+#                        eight services itself links it not
 include("${CMAKE_CURRENT_LIST_DIR}/XbmFilterTargets.cmake")
+if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/XbmFilterKernelTargets.cmake")
+  include("${CMAKE_CURRENT_LIST_DIR}/XbmFilterKernelTargets.cmake")
+endif()
 check_required_components(XbmFilter)
 ]=])
 configure_package_config_file(${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake.in
@@ -140,10 +179,10 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/XbmFilterConfigVersion.cmak
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake
   ${CMAKE_BINARY_DIR}/XbmFilterConfigVersion.cmake
-  DESTINATION ${XBM_INSTALL_PACKAGE})
+  DESTINATION ${XBM_INSTALL_PACKAGE} COMPONENT development)
 
 # The tool's manual page, xbm(1).
 if(TARGET xbm)
   install(FILES ${CMAKE_SOURCE_DIR}/host/tool/xbm.1
-    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
 endif()

@@ -5,7 +5,8 @@
 // Installed, it is reached either way:
 //   #include <xbmfilter.h>                  (the include folder on the path)
 //   #include <xbmfilter/filter/exports.h>   (one header of the set)
-// or, with the include folder's xbmfilter/ on the path, as "filter/xbmfilter.h".
+// or, with the include folder's xbmfilter/ on the path, as
+// "filter/xbmfilter.h".
 #ifndef XBM_FILTER_XBMFILTER_H
 #define XBM_FILTER_XBMFILTER_H
 
