@@ -103,13 +103,19 @@ configure_file(${CMAKE_SOURCE_DIR}/cmake/xbmfilter.h.in ${XBM_UMBRELLA_HEADER}
   COPYONLY)
 install(FILES ${XBM_UMBRELLA_HEADER} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   COMPONENT development)
-# The kernel's services at their ordinals, as the Windows linker takes them:
-# a host that builds its own kernel DLL links it with this file.
-install(FILES ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def
+# The kernel's services at their ordinals, as the Windows linkers take them:
+# a host that builds its own kernel DLL links it with corvane_kernel.def
+# (GNU linkers; on x86-64 the same as the other) or corvane_kernel.msvc.def
+# (Microsoft's linker, lld-link).
+install(FILES ${XBM_KERNEL_DEF_GNU}
+  DESTINATION ${XBM_INSTALL_INCLUDE}/kernel COMPONENT development
+  RENAME corvane_kernel.def)
+install(FILES ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.msvc.def
   DESTINATION ${XBM_INSTALL_INCLUDE}/kernel COMPONENT development)
 # The filter's exports at their ordinals, for import libraries of its own.
-install(FILES ${CMAKE_SOURCE_DIR}/filter/xbmfilter.def
-  DESTINATION ${XBM_INSTALL_INCLUDE}/filter COMPONENT development)
+install(FILES ${XBM_FILTER_DEF_GNU}
+  DESTINATION ${XBM_INSTALL_INCLUDE}/filter COMPONENT development
+  RENAME xbmfilter.def)
 
 # pkg-config files, one for the filter and one for the kernel stand-in. They
 # find the prefix from their own folder, so an unpacked archive serves
@@ -166,15 +172,37 @@ file(WRITE ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake.in [=[
 # XbmFilter::corvane_kernel  the stand-in kernel, for a host that uses it
 #                        (installed with the tool); a host that defines the
 #                        eight services itself links it not
+# XbmFilter_KERNEL_DEF   the kernel's module-definition file (Windows: the
+#                        services at their ordinals, for a kernel DLL of the
+#                        host's own); XbmFilter_FILTER_DEF the filter's
 include("${CMAKE_CURRENT_LIST_DIR}/XbmFilterTargets.cmake")
 if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/XbmFilterKernelTargets.cmake")
   include("${CMAKE_CURRENT_LIST_DIR}/XbmFilterKernelTargets.cmake")
+endif()
+set_and_check(XbmFilter_KERNEL_DEF "@PACKAGE_XBM_INSTALL_INCLUDE@/kernel/corvane_kernel.def")
+set_and_check(XbmFilter_FILTER_DEF "@PACKAGE_XBM_INSTALL_INCLUDE@/filter/xbmfilter.def")
+# Microsoft's compiler and clang-cl link the import libraries in their own
+# format, beside the DLLs (bin/*.lib), not mingw's lib/lib*.dll.a.
+if(WIN32 AND (MSVC OR CMAKE_C_SIMULATE_ID STREQUAL "MSVC"
+              OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC"))
+  foreach(xbm_target xbmfilter corvane_kernel)
+    if(TARGET XbmFilter::${xbm_target})
+      get_target_property(xbm_configs XbmFilter::${xbm_target}
+        IMPORTED_CONFIGURATIONS)
+      foreach(xbm_config ${xbm_configs})
+        set_property(TARGET XbmFilter::${xbm_target} PROPERTY
+          IMPORTED_IMPLIB_${xbm_config}
+          "@PACKAGE_CMAKE_INSTALL_BINDIR@/${xbm_target}.lib")
+      endforeach()
+    endif()
+  endforeach()
 endif()
 check_required_components(XbmFilter)
 ]=])
 configure_package_config_file(${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake.in
   ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake
-  INSTALL_DESTINATION ${XBM_INSTALL_PACKAGE})
+  INSTALL_DESTINATION ${XBM_INSTALL_PACKAGE}
+  PATH_VARS XBM_INSTALL_INCLUDE CMAKE_INSTALL_BINDIR)
 write_basic_package_version_file(${CMAKE_BINARY_DIR}/XbmFilterConfigVersion.cmake
   VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake

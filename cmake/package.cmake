@@ -16,6 +16,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_RESOURCE_FILE_README ${CMAKE_SOURCE_DIR}/README.md)
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
+# Binaries without debug sections or symbol tables.
+set(CPACK_STRIP_FILES TRUE)
 
 # The documentation, README.md beside docs/ as in the tree: at the top of
 # the zip, in the usual folder elsewhere.

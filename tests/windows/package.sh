@@ -32,6 +32,19 @@ for f in bin/xbmfilter.dll bin/corvane_kernel.dll bin/xbm.exe bin/xbmfilter.lib 
 done
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
+# The DLLs carry no debug sections; no import library's member names a
+# folder of the build.
+compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+objdump=$(basename "$compiler" | sed 's/-gcc.*$//')-objdump
+for dll in "$work/unpacked/$top"/bin/*.dll; do
+  "$objdump" -h "$dll" | grep -q '\.debug_' && { echo "FAILED: $(basename "$dll") has debug sections"; status=1; }
+done
+build_mark=$(echo "$build" | tr '/' '_')
+for lib in "$work/unpacked/$top"/lib/*.dll.a "$work/unpacked/$top"/bin/*.lib; do
+  echo "$(basename "$lib"): members $(ar t "$lib" | head -n 3 | tr '\n' ' ')..."
+  ar t "$lib" | grep -qF -e "$build_mark" -e / &&
+    { echo "FAILED: $(basename "$lib") has members named after the build folder"; status=1; }
+done
 bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
 bash "$here/c_host.sh" "$work/unpacked/$top" "$example" "$samples" || status=1
 exit "$status"
