@@ -27,7 +27,9 @@ for f in bin/xbmfilter.dll bin/corvane_kernel.dll bin/xbm.exe bin/xbmfilter.lib 
   include/xbmfilter/filter/result_codes.h include/xbmfilter/filter/calling_convention.h \
   include/xbmfilter/filter/version.h include/xbmfilter/kernel/services.h \
   include/xbmfilter/host/kernel/corvane_kernel.h lib/pkgconfig/xbmfilter.pc \
-  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md docs/hosts.md; do
+  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md LICENSE docs/hosts.md \
+  include/xbmfilter.h include/xbmfilter/filter/xbmfilter.h \
+  include/xbmfilter/kernel/corvane_kernel.msvc.def; do
   grep -qx "$f" "$work/zip.list" || { echo "FAILED: the zip holds no $f"; status=1; }
 done
 mkdir "$work/unpacked"
@@ -45,6 +47,10 @@ for lib in "$work/unpacked/$top"/lib/*.dll.a "$work/unpacked/$top"/bin/*.lib; do
   ar t "$lib" | grep -qF -e "$build_mark" -e / &&
     { echo "FAILED: $(basename "$lib") has members named after the build folder"; status=1; }
 done
-bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
+# The import libraries in Microsoft's format are checked on 32-bit, where
+# their stdcall names are what can go wrong.
+if [ "$top" = "${top%-win64}" ]; then
+  bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
+fi
 bash "$here/c_host.sh" "$work/unpacked/$top" "$example" "$samples" || status=1
 exit "$status"

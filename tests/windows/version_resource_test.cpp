@@ -62,8 +62,9 @@ TEST(VersionResource, BothDllsCarryTheProjectsVersion) {
     SCOPED_TRACE(dll.path);
     const Version version = versionOf(dll.path);
     ASSERT_TRUE(version.found) << "no version resource";
-    EXPECT_EQ(version.fileMS, static_cast<DWORD>(XBM_FILTER_VERSION_MAJOR << 16 |
-                                                 XBM_FILTER_VERSION_MINOR));
+    EXPECT_EQ(version.fileMS,
+              static_cast<DWORD>(XBM_FILTER_VERSION_MAJOR << 16 |
+                                 XBM_FILTER_VERSION_MINOR));
     EXPECT_EQ(version.fileLS,
               static_cast<DWORD>(XBM_FILTER_VERSION_PATCH << 16));
     EXPECT_EQ(version.productMS, version.fileMS);
