@@ -160,11 +160,12 @@ if [ "$arch" = amd64 ] && echo 'int main(void){return 0;}' | cc -m32 -x c - -o "
       dpkg -x "$work/deb32/${name}_${version}_i386.deb" "$work/ma/$name/i386"
       shared=$(cd "$work/ma/$name/amd64" && find . -type f | sort |
         comm -12 - <(cd "$work/ma/$name/i386" && find . -type f | sort))
+      differ=0
       for f in $shared; do
         cmp -s "$work/ma/$name/amd64/$f" "$work/ma/$name/i386/$f" ||
-          fail "$name: amd64 and i386 differ in ${f#./}"
+          { fail "$name: amd64 and i386 differ in ${f#./}"; differ=$((differ + 1)); }
       done
-      echo "$name: amd64 and i386 share $(echo "$shared" | grep -c .) files, identical"
+      echo "$name: amd64 and i386 share $(echo "$shared" | grep -c .) files, $differ of them different"
     done
     run_lintian "$work/deb32"
   fi
