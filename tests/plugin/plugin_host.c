@@ -19,62 +19,7 @@
 #include "filter/exports.h"
 #include "filter/result_codes.h"
 #include "kernel/services.h"
-
-enum { MAX_FILES = 8 };
-static FILE *files[MAX_FILES];
-static unsigned long allocations;
-
-int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t mode) {
-  int32_t handle;
-  (void)mode;
-  for (handle = 0; handle < MAX_FILES; ++handle)
-    if (files[handle] == NULL) {
-      files[handle] =
-          fopen(name, (flags & KERNEL_OPEN_READ_WRITE) ? "r+b" : "rb");
-      return files[handle] != NULL ? handle : KERNEL_INVALID_HANDLE;
-    }
-  return KERNEL_INVALID_HANDLE;
-}
-
-int32_t XBM_CALL FileClose(int32_t handle) {
-  int closed = fclose(files[handle]);
-  files[handle] = NULL;
-  return closed == 0 ? 0 : -1;
-}
-
-int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
-  size_t got = fread(buffer, 1, count, files[handle]);
-  return got == 0 && ferror(files[handle]) ? -1 : (int32_t)got;
-}
-
-int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
-  return (int32_t)fwrite(buffer, 1, count, files[handle]);
-}
-
-int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
-  if (fseek(files[handle], offset,
-            origin == KERNEL_SEEK_CUR ? SEEK_CUR : SEEK_SET) != 0)
-    return -1;
-  return (int32_t)ftell(files[handle]);
-}
-
-void *XBM_CALL MemAlloc(uint32_t size) {
-  ++allocations;
-  return malloc(size);
-}
-
-void XBM_CALL MemFree(void *pointer) {
-  free(pointer);
-}
-
-#ifndef PLUGIN_HOST_WITHOUT_PALETTE
-int32_t XBM_CALL SetBitmapPalette(void *bitmap, const void *colours,
-                                  int32_t count) {
-  (void)bitmap;
-  (void)colours;
-  return count;
-}
-#endif
+#include "tests/plugin/posix_kernel.h"
 
 typedef int32_t(XBM_CALL *InfoEntry)(InfoRequest *);
 
@@ -113,7 +58,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   printf("info: %d x %d, %lu blocks from the host's MemAlloc\n", (int)width,
-         (int)height, allocations);
+         (int)height, posixKernelAllocations);
   dlclose(filter);
-  return allocations > 0 ? 0 : 1;
+  return posixKernelAllocations > 0 ? 0 : 1;
 }

@@ -67,7 +67,8 @@ int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   if (!known(handle))
     return -1;
   while (n < count && files[handle].position < files[handle].size)
-    ((unsigned char *)buffer)[n++] = files[handle].data[files[handle].position++];
+    ((unsigned char *)buffer)[n++] =
+        files[handle].data[files[handle].position++];
   return (int32_t)n;
 }
 
@@ -76,7 +77,8 @@ int32_t XBM_CALL FileWrite(int32_t handle, const void *buffer, uint32_t count) {
   if (!known(handle))
     return -1;
   while (n < count && files[handle].position < FILE_BYTES)
-    files[handle].data[files[handle].position++] = ((const unsigned char *)buffer)[n++];
+    files[handle].data[files[handle].position++] =
+        ((const unsigned char *)buffer)[n++];
   if (files[handle].position > files[handle].size)
     files[handle].size = files[handle].position;
   return (int32_t)n;
@@ -86,7 +88,8 @@ int32_t XBM_CALL FileSeek(int32_t handle, int32_t offset, int32_t origin) {
   int64_t at;
   if (!known(handle))
     return -1;
-  at = (origin == KERNEL_SEEK_CUR ? (int64_t)files[handle].position : 0) + offset;
+  at = (origin == KERNEL_SEEK_CUR ? (int64_t)files[handle].position : 0) +
+       offset;
   if (at < 0 || at > FILE_BYTES)
     return -1;
   files[handle].position = (uint32_t)at;
@@ -109,7 +112,8 @@ void XBM_CALL MemFree(void *pointer) {
     arenaUsed = 0;
 }
 
-int32_t XBM_CALL SetBitmapPalette(void *bitmap, const void *colours, int32_t count) {
+int32_t XBM_CALL SetBitmapPalette(void *bitmap, const void *colours,
+                                  int32_t count) {
   (void)colours;
   return bitmap == 0 ? -1 : count;
 }
