@@ -27,7 +27,9 @@ static void report(int ok, const char *what) {
   failures += !ok;
 }
 
-static void put32(unsigned char *at, int32_t value) { memcpy(at, &value, 4); }
+static void put32(unsigned char *at, int32_t value) {
+  memcpy(at, &value, 4);
+}
 
 static long fileSize(const char *path) {
   FILE *f = fopen(path, "rb");
@@ -60,9 +62,8 @@ static uint8_t rowBuffer[1];
 static int fetched[SAVE_ROWS], fetches, failFetch;
 
 static int32_t XBM_CALL prepare(BitmapDesc *src, BitmapDesc **prepared,
-                                int32_t one, int32_t *value16,
-                                uint8_t **buffer, int32_t one2,
-                                int32_t value20, int32_t value24,
+                                int32_t one, int32_t *value16, uint8_t **buffer,
+                                int32_t one2, int32_t value20, int32_t value24,
                                 void **colourRecord) {
   (void)one, (void)value16, (void)one2, (void)value20, (void)value24;
   *prepared = src;
@@ -73,8 +74,8 @@ static int32_t XBM_CALL prepare(BitmapDesc *src, BitmapDesc **prepared,
 
 static int32_t XBM_CALL fetch(BitmapDesc *src, BitmapDesc *prepared,
                               uint8_t *buffer, int32_t rowIndex, int32_t one,
-                              int32_t value16, int32_t value20,
-                              int32_t value24, void *colourRecord) {
+                              int32_t value16, int32_t value20, int32_t value24,
+                              void *colourRecord) {
   (void)src, (void)prepared, (void)one, (void)value16, (void)value20;
   (void)value24, (void)colourRecord;
   if (failFetch)

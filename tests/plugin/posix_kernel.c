@@ -20,7 +20,9 @@ int32_t XBM_CALL FileOpen(const char *name, int32_t flags, int32_t mode) {
   return open(name, how, (mode & KERNEL_MODE_WRITE) ? 0644 : 0444);
 }
 
-int32_t XBM_CALL FileClose(int32_t handle) { return close(handle); }
+int32_t XBM_CALL FileClose(int32_t handle) {
+  return close(handle);
+}
 
 int32_t XBM_CALL FileRead(int32_t handle, void *buffer, uint32_t count) {
   return (int32_t)read(handle, buffer, count);
@@ -40,7 +42,9 @@ void *XBM_CALL MemAlloc(uint32_t size) {
   return malloc(size);
 }
 
-void XBM_CALL MemFree(void *pointer) { free(pointer); }
+void XBM_CALL MemFree(void *pointer) {
+  free(pointer);
+}
 
 #ifndef PLUGIN_HOST_WITHOUT_PALETTE
 int32_t XBM_CALL SetBitmapPalette(void *bitmap, const void *colours,
