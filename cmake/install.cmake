@@ -151,7 +151,7 @@ Libs: ${libs}
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT ${part})
 endfunction()
 xbm_pkg_config(xbmfilter development "-L\${libdir} -lxbmfilter"
-  "XBM (X11 bitmap) image filter: fltInfo, fltLoad, fltSave")
+  "XBM (X11 bitmap) image filter: fltInfo, fltLoad, fltSave; its kernel services come from the host (or corvane_kernel)")
 if(WIN32)
   set(XBM_PC_KERNEL_LIBS "-L\${libdir} -lcorvane_kernel")
 else()
@@ -172,9 +172,10 @@ file(WRITE ${CMAKE_BINARY_DIR}/XbmFilterConfig.cmake.in [=[
 # XbmFilter::corvane_kernel  the stand-in kernel, for a host that uses it
 #                        (installed with the tool); a host that defines the
 #                        eight services itself links it not
-# XbmFilter_KERNEL_DEF   the kernel's module-definition file (Windows: the
-#                        services at their ordinals, for a kernel DLL of the
-#                        host's own); XbmFilter_FILTER_DEF the filter's
+# XbmFilter_KERNEL_DEF   the kernel's module-definition file for the
+#                        compiler's linker (Windows: the services at their
+#                        ordinals, for a kernel DLL of the host's own);
+#                        XbmFilter_FILTER_DEF the filter's
 include("${CMAKE_CURRENT_LIST_DIR}/XbmFilterTargets.cmake")
 if(EXISTS "${CMAKE_CURRENT_LIST_DIR}/XbmFilterKernelTargets.cmake")
   include("${CMAKE_CURRENT_LIST_DIR}/XbmFilterKernelTargets.cmake")
@@ -182,9 +183,12 @@ endif()
 set_and_check(XbmFilter_KERNEL_DEF "@PACKAGE_XBM_INSTALL_INCLUDE@/kernel/corvane_kernel.def")
 set_and_check(XbmFilter_FILTER_DEF "@PACKAGE_XBM_INSTALL_INCLUDE@/filter/xbmfilter.def")
 # Microsoft's compiler and clang-cl link the import libraries in their own
-# format, beside the DLLs (bin/*.lib), not mingw's lib/lib*.dll.a.
+# format, beside the DLLs (bin/*.lib), not mingw's lib/lib*.dll.a, and a
+# kernel DLL with the module-definition file their linkers take.
 if(WIN32 AND (MSVC OR CMAKE_C_SIMULATE_ID STREQUAL "MSVC"
               OR CMAKE_CXX_SIMULATE_ID STREQUAL "MSVC"))
+  set_and_check(XbmFilter_KERNEL_DEF
+    "@PACKAGE_XBM_INSTALL_INCLUDE@/kernel/corvane_kernel.msvc.def")
   foreach(xbm_target xbmfilter corvane_kernel)
     if(TARGET XbmFilter::${xbm_target})
       get_target_property(xbm_configs XbmFilter::${xbm_target}

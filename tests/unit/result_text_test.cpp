@@ -9,10 +9,10 @@
 namespace {
 
 TEST(ResultTextTest, EveryCodeHasATextOfItsOwn) {
-  const int codes[] = {RESULT_OK,          ERR_FAILURE,      ERR_NO_MEMORY,
-                       ERR_FILE_SEEK,      ERR_FILE_WRITE,   ERR_FILE_READ,
-                       ERR_NO_FILE_NAME,   ERR_INVALID_FORMAT, ERR_FILE_OPEN,
-                       ERR_NULL_REQUEST,   ERR_BITS_PER_PIXEL, ERR_BAD_BUFFER,
+  const int codes[] = {RESULT_OK,        ERR_FAILURE,        ERR_NO_MEMORY,
+                       ERR_FILE_SEEK,    ERR_FILE_WRITE,     ERR_FILE_READ,
+                       ERR_NO_FILE_NAME, ERR_INVALID_FORMAT, ERR_FILE_OPEN,
+                       ERR_NULL_REQUEST, ERR_BITS_PER_PIXEL, ERR_BAD_BUFFER,
                        ERR_BAD_DATA};
   const std::string unknown = xbmResultText(0);
   std::set<std::string> texts;

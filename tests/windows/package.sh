@@ -53,4 +53,25 @@ if [ "$top" = "${top%-win64}" ]; then
   bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
 fi
 bash "$here/c_host.sh" "$work/unpacked/$top" "$example" "$samples" || status=1
+# The example's CMake project with clang-cl (configured only: there is no
+# Windows SDK to link with): the CMake package hands it the import
+# libraries in Microsoft's format and the kernel's Microsoft-style
+# module-definition file.
+if [ "$top" = "${top%-win64}" ] && command -v lld-link >/dev/null; then
+  clang_cl=$(command -v clang-cl-14 || command -v clang-cl || true)
+  if [ -n "$clang_cl" ]; then
+    cmake -S "$example" -B "$work/clang-cl" -G "Unix Makefiles" -DCMAKE_SYSTEM_NAME=Windows \
+      -DCMAKE_C_COMPILER="$clang_cl" -DCMAKE_C_COMPILER_TARGET=i686-pc-windows-msvc \
+      -DCMAKE_LINKER="$(command -v lld-link)" -DCMAKE_MT=/bin/true -DCMAKE_C_COMPILER_WORKS=1 \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/unpacked/$top" >"$work/clang-cl.log" 2>&1 ||
+      { cat "$work/clang-cl.log"; echo "FAILED: the example's CMake project with clang-cl"; status=1; }
+    links=$(cat "$work"/clang-cl/CMakeFiles/*.dir/link.txt "$work"/clang-cl/CMakeFiles/*.dir/build.make 2>/dev/null)
+    for want in "$top/bin/xbmfilter.lib" "$top/include/xbmfilter/kernel/corvane_kernel.msvc.def"; do
+      grep -qF "$want" <<<"$links" && echo "clang-cl: the CMake package gives ${want#"$top"/}" ||
+        { echo "FAILED: with clang-cl the CMake package does not give $want"; status=1; }
+    done
+    grep -q 'libxbmfilter\.dll\.a' <<<"$links" &&
+      { echo "FAILED: with clang-cl the CMake package gives mingw's import library"; status=1; }
+  fi
+fi
 exit "$status"
