@@ -19,6 +19,7 @@
 #include <atomic>
 #include <vector>
 
+#include "filter/version.h"
 #include "kernel/services.h"
 
 namespace platform {
@@ -247,7 +248,7 @@ Library loadLibrary(const std::string &path, std::string &error) {
 std::string sharedLibraryName(const std::string &base) {
   // The run-time name, with the interface's major version, as the loader
   // knows it: the bare name is for linkers and comes with the headers.
-  return "lib" + base + ".so." XBM_TOOL_LIBRARY_MAJOR;
+  return "lib" + base + ".so." + std::to_string(XBM_FILTER_VERSION_MAJOR);
 }
 
 void *findSymbol(Library library, const char *name, int) {
