@@ -26,3 +26,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # CTest runs the Windows programs through Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR wine)
+set(CMAKE_STRIP ${XBM_MINGW_PREFIX}-strip)

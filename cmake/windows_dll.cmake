@@ -8,17 +8,19 @@
 # serves. The filter needs no GCC run-time DLL: libgcc and libstdc++ are
 # linked in (and the filter uses next to nothing of them).
 
-set(XBM_KERNEL_DEF ${CMAKE_SOURCE_DIR}/kernel/corvane_kernel.def)
+set(XBM_KERNEL_DEF ${XBM_KERNEL_DEF_GNU})
 set(XBM_KERNEL_IMPORTS ${CMAKE_BINARY_DIR}/lib/libcorvane_kernel_imports.a)
 add_custom_command(OUTPUT ${XBM_KERNEL_IMPORTS}
   COMMAND ${CMAKE_DLLTOOL} --input-def ${XBM_KERNEL_DEF}
-    --output-lib ${XBM_KERNEL_IMPORTS}
+    --output-lib ${XBM_KERNEL_IMPORTS} --temp-prefix corvane_kernel_dll_
   DEPENDS ${XBM_KERNEL_DEF}
   COMMENT "Kernel import library (services by ordinal)")
 add_custom_target(corvane_kernel_imports DEPENDS ${XBM_KERNEL_IMPORTS})
 
-set(XBM_FILTER_DEF ${CMAKE_SOURCE_DIR}/filter/xbmfilter.def)
+set(XBM_FILTER_DEF ${XBM_FILTER_DEF_GNU})
 set_target_properties(xbmfilter PROPERTIES PREFIX "")
+xbm_version_resource(xbmfilter xbmfilter
+  "XBM (X11 bitmap) image filter: fltInfo, fltLoad, fltSave")
 target_sources(xbmfilter PRIVATE ${XBM_FILTER_DEF})
 add_dependencies(xbmfilter corvane_kernel_imports)
 target_link_libraries(xbmfilter PRIVATE ${XBM_KERNEL_IMPORTS})
@@ -26,10 +28,12 @@ target_link_options(xbmfilter PRIVATE -Wl,--kill-at -static-libstdc++)
 
 # The linker's own import library carries the bare names, but programs that
 # link the filter call the stdcall symbols (fltInfo@4): remake it from the
-# module-definition file, binding those symbols to the bare names.
+# module-definition file, binding those symbols to the bare names. dlltool
+# names the members after --temp-prefix (else after the output's full path,
+# build folder included).
 add_custom_command(TARGET xbmfilter POST_BUILD
   COMMAND ${CMAKE_DLLTOOL} --kill-at --input-def ${XBM_FILTER_DEF}
-    --output-lib $<TARGET_LINKER_FILE:xbmfilter>
+    --output-lib $<TARGET_LINKER_FILE:xbmfilter> --temp-prefix xbmfilter_dll_
   COMMENT "Filter import library")
 
 # Import libraries in Microsoft's format, for hosts built with its compiler

@@ -13,9 +13,9 @@
 
 #include <stdint.h>
 
-#include "filter/calling_convention.h"
-#include "filter/host_records.h"
-#include "filter/version.h"
+#include "calling_convention.h"
+#include "host_records.h"
+#include "version.h"
 
 #if defined(_WIN32) && defined(XBM_FILTER_BUILD)
 #define XBM_EXPORT __declspec(dllexport)

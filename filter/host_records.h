@@ -56,7 +56,7 @@
 
 #include <stdint.h>
 
-#include "filter/calling_convention.h"
+#include "calling_convention.h"
 
 // The records are opaque: a host lays them out as bytes at the positions
 // below and passes their addresses.

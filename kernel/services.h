@@ -23,7 +23,7 @@
 
 #include <stdint.h>
 
-#include "filter/calling_convention.h"
+#include "../filter/calling_convention.h"
 
 #if defined(_WIN32) && defined(CORVANE_KERNEL_BUILD)
 #define CORVANE_KERNEL_API __declspec(dllexport)

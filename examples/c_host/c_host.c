@@ -17,11 +17,16 @@
  * C99 or C++. Built two ways (P is the prefix the filter is installed
  * under; CMakeLists.txt beside this file does the same with the CMake
  * package):
- *  - Linux, one program that defines the services itself. The filter takes
- *    the services from the program, whose definitions come first in the
- *    dynamic linker's search (with P/lib/pkgconfig on PKG_CONFIG_PATH, and
- *    P/lib where the dynamic loader looks):
+ *  - Linux, one program that defines the services itself. The filter is a
+ *    plug-in that names no kernel library: the loader binds its services to
+ *    the program's definitions, which the linker exports because the filter
+ *    needs them (with P/lib/pkgconfig on PKG_CONFIG_PATH, and P/lib where
+ *    the dynamic loader looks):
  *      cc c_host.c $(pkg-config --cflags --libs xbmfilter) -o c_host
+ *    A host that uses the stand-in kernel instead links it as well
+ *    ($(pkg-config --cflags --libs xbmfilter corvane_kernel)) and leaves
+ *    the services out; one that loads the filter with dlopen links with
+ *    -rdynamic.
  *  - Windows, where the filter imports the services by ordinal from
  *    corvane_kernel.dll: this file's services as that DLL,
  *      gcc -std=c99 -shared -DC_HOST_KERNEL_DLL -I P/include/xbmfilter

@@ -19,7 +19,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "kernel/services.h"
+#include "../../kernel/services.h"
 
 enum {
   CORVANE_BITMAP_COLOUR_COUNT = 56,

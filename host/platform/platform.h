@@ -23,7 +23,7 @@ struct Library {
 // Loads the library at `path`; on failure returns a null handle and puts the
 // system's reason in `error`.
 Library loadLibrary(const std::string &path, std::string &error);
-// File name of the shared library called `base` ("libBASE.so", "BASE.dll").
+// File name of the shared library called `base` ("libBASE.so.1", "BASE.dll").
 std::string sharedLibraryName(const std::string &base);
 // Resolves an export by name, or on systems that bind by number, by ordinal.
 void *findSymbol(Library library, const char *name, int ordinal);

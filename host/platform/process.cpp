@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "filter/version.h"
 #include "host/platform/platform.h"
 
 namespace platform {
@@ -24,7 +25,9 @@ Library loadLibrary(const std::string &path, std::string &error) {
 }
 
 std::string sharedLibraryName(const std::string &base) {
-  return "lib" + base + ".so";
+  // The run-time name, with the interface's major version, as the loader
+  // knows it: the bare name is for linkers and comes with the headers.
+  return "lib" + base + ".so." + std::to_string(XBM_FILTER_VERSION_MAJOR);
 }
 
 void *findSymbol(Library library, const char *name, int) {

@@ -249,7 +249,14 @@ TEST_F(SaveIdentifierTest, ComesFromTheLastPathComponent) {
   } cases[] = {
       {"C:\\img\\a.b c.xbm", "a_b_c_xbm"},
       {"pic.xbm", "pic_xbm"},
+  // The slash separates folders too, except on Windows.
+#ifdef _WIN32
       {"dir/pic.xbm", "dir/pic_xbm"},
+      {"/abs/dir/icon.xbm", "/abs/dir/icon_xbm"},
+#else
+      {"dir/pic.xbm", "pic_xbm"},
+      {"/abs/dir/icon.xbm", "icon_xbm"},
+#endif
       {"C:\\out\\two words.xbm", "two_words_xbm"},
       {"C:\\out\\my logo.xbm", "my_logo_xbm"},
   };

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The headers and their includes, in three checks:
-#  1. every installed header, copied alone with the other installed ones,
+#  1. every installed header, copied alone with the other installed ones in
+#     the installed layout (include/xbmfilter/..., include/xbmfilter.h),
 #     compiles by itself as C99 and as C++17 (-Wold-style-cast too) with
 #     every warning an error, with the build's compilers and with clang for
 #     32- and 64-bit Windows as Microsoft's compiler sees them (clang's
 #     msvc targets), and includes nothing but installed headers and the C
-#     library's; XBM_CALL expands to the spelling each compiler takes;
+#     library's; XBM_CALL expands to the spelling each compiler takes; the
+#     umbrella header compiles as <xbmfilter.h> and a header of the set as
+#     <xbmfilter/filter/exports.h>, with the include folder alone on the path;
 #  2. no chain of #include "..." lines in the tree runs in a circle;
 #  3. no file includes a header of a layer above its own.
 #
@@ -30,11 +33,14 @@
 # Tests, benchmarks, fuzz targets and examples stand outside the layers and
 # may include anything, but take part in the circle check.
 #
+# A quoted include names a file relative to the including one, or failing
+# that, to the top of the tree.
+#
 # Usage: check_headers.sh SOURCE_DIR C_COMPILER CXX_COMPILER "FLAGS"
-#        INSTALLED_HEADER...
+#        UMBRELLA_HEADER INSTALLED_HEADER...
 set -uo pipefail
-root=$(realpath "$1") cc=$2 cxx=$3 flags=$4
-shift 4
+root=$(realpath "$1") cc=$2 cxx=$3 flags=$4 umbrella=$5
+shift 5
 installed=("$@")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,19 +50,40 @@ fail() {
   failed=1
 }
 
+# resolve FILE NAME: the file of the tree that FILE's #include "NAME" names.
+resolve() {
+  local near
+  near=$(realpath -m --relative-to="$root" "$root/$(dirname "$1")/$2")
+  if [ -e "$root/$near" ]; then echo "$near"; else echo "$2"; fi
+}
+
 # --- 1. The installed headers, alone --------------------------------------
 c_library=" assert.h complex.h ctype.h errno.h fenv.h float.h inttypes.h
   iso646.h limits.h locale.h math.h setjmp.h signal.h stdarg.h stdbool.h
   stddef.h stdint.h stdio.h stdlib.h string.h tgmath.h time.h wchar.h
   wctype.h "
+set_dir=$work/include/xbmfilter
 for h in "${installed[@]}"; do
-  mkdir -p "$work/include/$(dirname "$h")"
-  cp "$root/$h" "$work/include/$h"
+  mkdir -p "$set_dir/$(dirname "$h")"
+  cp "$root/$h" "$set_dir/$h"
 done
+cp "$umbrella" "$work/include/xbmfilter.h"
+# compile_both UNIT INCLUDE_DIR WHAT: UNIT compiles as C99 and as C++17 with
+# every warning an error, INCLUDE_DIR on the path.
+compile_both() {
+  # shellcheck disable=SC2086 # FLAGS is a list of options
+  $cc $flags -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only \
+    -I"$2" -x c "$1" 2>"$work/c.log" || { cat "$work/c.log"; fail "$3 as C99"; }
+  # shellcheck disable=SC2086
+  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Wold-style-cast -Werror \
+    -fsyntax-only -I"$2" -x c++ "$1" 2>"$work/cxx.log" ||
+    { cat "$work/cxx.log"; fail "$3 as C++17"; }
+}
 for h in "${installed[@]}"; do
   while read -r kind name; do
     case $kind in
-    quoted) [[ " ${installed[*]} " == *" $name "* ]] ||
+    quoted) name=$(resolve "$h" "$name")
+      [[ " ${installed[*]} " == *" $name "* ]] ||
       fail "$h includes \"$name\", which is not installed" ;;
     system) [[ $c_library == *" $name "* ]] ||
       fail "$h includes <$name>, which is not the C library's" ;;
@@ -65,16 +92,21 @@ for h in "${installed[@]}"; do
     s/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/system \1/p' "$root/$h")
   # The header, and a declaration so that the unit is never empty.
   printf '#include "%s"\ntypedef int unit_is_not_empty;\n' "$h" >"$work/unit.c"
-  # shellcheck disable=SC2086 # FLAGS is a list of options
-  $cc $flags -std=c99 -Wall -Wextra -pedantic -Werror -fsyntax-only \
-    -I"$work/include" -x c "$work/unit.c" 2>"$work/c.log" ||
-    { cat "$work/c.log"; fail "$h as C99"; }
-  # shellcheck disable=SC2086
-  $cxx $flags -std=c++17 -Wall -Wextra -pedantic -Wold-style-cast -Werror \
-    -fsyntax-only -I"$work/include" -x c++ "$work/unit.c" 2>"$work/cxx.log" ||
-    { cat "$work/cxx.log"; fail "$h as C++17"; }
+  compile_both "$work/unit.c" "$set_dir" "$h"
 done
 echo "installed headers alone, as C99 and as C++17: ${#installed[@]} checked"
+# The two ways in from the include folder alone, with the umbrella's
+# contents used: the result codes' text and an operation.
+for include in xbmfilter.h xbmfilter/filter/exports.h; do
+  printf '#include <%s>\n' "$include" >"$work/through.c"
+  [ "$include" = xbmfilter.h ] && cat >>"$work/through.c" <<'UNIT'
+const char *text_of(int code) { return xbmResultText(code); }
+int32_t info(InfoRequest *request) { return fltInfo(request); }
+UNIT
+  echo 'typedef int unit_is_not_empty;' >>"$work/through.c"
+  compile_both "$work/through.c" "$work/include" "<$include>"
+done
+echo "<xbmfilter.h> and <xbmfilter/filter/exports.h> with the include folder alone: C99 and C++17"
 
 # Microsoft's compiler has no __attribute__, but clang takes it even as that
 # compiler's stand-in: what XBM_CALL expands to is looked at for each kind
@@ -83,7 +115,7 @@ echo "installed headers alone, as C99 and as C++17: ${#installed[@]} checked"
 clang=${CLANG:-clang}
 printf '#include "filter/calling_convention.h"\nxbm_call_is:XBM_CALL\n' >"$work/call.c"
 expansion() { # COMPILER OPTIONS...: XBM_CALL as the compiler's preprocessor gives it
-  "$@" -E -I"$work/include" "$work/call.c" 2>"$work/call.log" |
+  "$@" -E -I"$set_dir" "$work/call.c" 2>"$work/call.log" |
     sed -n 's/^xbm_call_is:[[:space:]]*//p' | sed 's/[[:space:]]*$//'
 }
 i386_cc=stdcall-attribute
@@ -129,7 +161,7 @@ for target in i686-pc-windows-msvc x86_64-pc-windows-msvc; do
     for language in "c -std=c99" "c++ -std=c++17 -Wold-style-cast"; do
       # shellcheck disable=SC2086 # the language and its options
       $clang --target=$target -ffreestanding -x $language -Wall -Wextra -pedantic \
-        -Werror -fsyntax-only -I"$work/include" -isystem "$work/crt" "$work/unit.c" \
+        -Werror -fsyntax-only -I"$set_dir" -isystem "$work/crt" "$work/unit.c" \
         2>"$work/windows.log" || { cat "$work/windows.log"; fail "$h, $target, ${language%% *}"; }
       windows=$((windows + 1))
     done
@@ -179,6 +211,7 @@ edges=0
 while IFS= read -r file; do
   from=$(layer_of "$file")
   while IFS= read -r target; do
+    target=$(resolve "$file" "$target")
     [ -e "$target" ] || fail "$file includes \"$target\", which is no file of the tree"
     echo "$file $target" >>"$work/edges"
     edges=$((edges + 1))

@@ -4,7 +4,9 @@
 # every test program, the reference host (xbm.exe) and the C host
 # (examples/c_host, against the unpacked zip) run under Wine, the import
 # libraries in Microsoft's format checked and linked into a program of that
-# compiler, and the DLLs' export and import tables checked with objdump.
+# compiler, and the DLLs' export and import tables checked with objdump;
+# then the 64-bit build, its suites, its zip and the C host under 64-bit
+# Wine.
 set -euo pipefail
 . tests/build_lib.sh
 name=windows-i686
@@ -113,4 +115,41 @@ while read -r ordinal member; do
 done < <(imports_from "$tool" corvane_kernel.dll)
 [ "$tool_status" -eq 0 ] || echo "xbm.exe under Wine failed"
 [ "$c_host_status" -eq 0 ] || echo "the zip, its import libraries or the C host under Wine failed"
-exit $((failed | tool_status | c_host_status))
+
+# --- 64-bit Windows: the same DLLs for x86-64 (the records as on x86-64 ----
+# --- Linux), their suites and the C host against the zip under 64-bit Wine -
+wineserver -k >/dev/null 2>&1 || true
+name64=windows-x86_64
+build64=build/$name64
+mkdir -p "$build64"
+export WINEPREFIX="$PWD/$build64/wineprefix"
+export WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "initialising the 64-bit Wine prefix (first run only)"
+  wineboot -i >"$build64.wineboot.log" 2>&1 || { cat "$build64.wineboot.log"; exit 1; }
+  wineserver -w
+fi
+win64_status=0
+build_and_test "$name64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake || win64_status=1
+bash tests/windows/package.sh "$build64" examples/c_host samples || win64_status=1
+objdump=x86_64-w64-mingw32-objdump
+filter64=$build64/bin/xbmfilter.dll kernel64=$build64/bin/corvane_kernel.dll
+for dll in "$filter64" "$kernel64"; do
+  echo "--- $dll"
+  $objdump -f "$dll" | grep 'file format'
+  $objdump -p "$dll" | sed -n '/^Export Address Table --/,/^$/p;/^\[Ordinal\/Name Pointer\]/,/^$/p'
+done
+$objdump -f "$filter64" | grep -q 'file format pei-x86-64' || fail "the 64-bit filter is no x86-64 DLL"
+[ "$(export_ordinals "$filter64")" = "1 100 101 102 " ] ||
+  fail "64-bit filter export ordinals: $(export_ordinals "$filter64")"
+[ "$(export_names "$filter64")" = "DllMain fltInfo fltLoad fltSave " ] ||
+  fail "64-bit filter export names: $(export_names "$filter64")"
+while read -r ordinal member; do
+  ordinal=$((16#$ordinal)) # in hexadecimal in a 64-bit image's listing
+  [ "$member" = "<none>" ] || fail "64-bit: kernel service bound by name: $member"
+  [[ " $services" == *" $ordinal "* ]] || fail "64-bit: kernel ordinal $ordinal is no service"
+done < <(imports_from "$filter64" corvane_kernel.dll)
+[ "$(export_ordinals "$kernel64")" = "$services" ] ||
+  fail "64-bit kernel export ordinals: $(export_ordinals "$kernel64")"
+[ "$win64_status" -eq 0 ] || echo "the 64-bit build, its zip or the C host under 64-bit Wine failed"
+exit $((failed | tool_status | c_host_status | win64_status))

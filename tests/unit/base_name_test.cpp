@@ -26,7 +26,17 @@ TEST(BaseNameTest, LastComponentWithSpacesAndDotsAsUnderscores) {
   } cases[] = {
       {"C:\\img\\a.b c.xbm", "a_b_c_xbm"},
       {"pic.xbm", "pic_xbm"},
+  // The slash separates folders too, except on Windows.
+#ifdef _WIN32
       {"dir/pic.xbm", "dir/pic_xbm"},
+      {"/abs/dir/icon.xbm", "/abs/dir/icon_xbm"},
+#else
+      {"dir/pic.xbm", "pic_xbm"},
+      {"/abs/dir/icon.xbm", "icon_xbm"},
+      {"C:\\a/b\\c.xbm", "c_xbm"},
+      {"a\\b/c d.xbm", "c_d_xbm"},
+      {"dir/", ""},
+#endif
       {"C:\\out\\two words.xbm", "two_words_xbm"},
       {"\\\\server\\share\\x", "x"},
       {"C:\\dir\\", ""},

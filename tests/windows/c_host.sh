@@ -23,14 +23,20 @@ fi
 include=$prefix/include/xbmfilter
 cd "$work"
 . "$root/tests/c_host_checks.sh"
-gcc=i686-w64-mingw32-gcc-posix
+# The compilers of the installed DLLs' machine: i686 or x86-64.
+if file -b "$prefix/bin/xbmfilter.dll" | grep -q '^PE32+'; then
+  mingw=x86_64-w64-mingw32 toolchain=mingw-x86_64.cmake
+else
+  mingw=i686-w64-mingw32 toolchain=mingw-i686.cmake
+fi
+gcc=$mingw-gcc-posix
 flags="-std=c99 -Wall -Wextra -pedantic -Werror"
 
 mkdir app
 # shellcheck disable=SC2086 # flags is a list of options
 say $gcc $flags -shared -DC_HOST_KERNEL_DLL -I "$include" "$example/c_host.c" \
   "$include/kernel/corvane_kernel.def" -o app/corvane_kernel.dll
-say i686-w64-mingw32-dlltool --input-def "$include/kernel/corvane_kernel.def" \
+say $mingw-dlltool --input-def "$include/kernel/corvane_kernel.def" \
   --output-lib libcorvane_kernel.a
 # shellcheck disable=SC2086
 say $gcc $flags -DC_HOST_KERNEL_IN_DLL -I "$include" "$example/c_host.c" \
@@ -38,7 +44,7 @@ say $gcc $flags -DC_HOST_KERNEL_IN_DLL -I "$include" "$example/c_host.c" \
 cp "$prefix/bin/xbmfilter.dll" app/
 # Both halves compile as C++17 too.
 for half in C_HOST_KERNEL_DLL C_HOST_KERNEL_IN_DLL; do
-  i686-w64-mingw32-g++-posix -std=c++17 -Wall -Wextra -pedantic -Werror -fsyntax-only \
+  $mingw-g++-posix -std=c++17 -Wall -Wextra -pedantic -Werror -fsyntax-only \
     -D$half -I "$include" -x c++ "$example/c_host.c" || fail "c_host.c ($half) as C++17"
 done
 
@@ -55,7 +61,7 @@ host() {
 tool() { wine "$prefix/bin/xbm.exe" "$@"; }
 c_host_cases "$samples" ""
 
-cmake -S "$example" -B cmake-build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+cmake -S "$example" -B cmake-build -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$toolchain" \
   -DXbmFilter_DIR="$prefix/lib/cmake/XbmFilter" >cmake.log 2>&1 &&
   cmake --build cmake-build >>cmake.log 2>&1 || { cat cmake.log; fail "the example's CMake project"; }
 cp "$prefix/bin/xbmfilter.dll" cmake-build/

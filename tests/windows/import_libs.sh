@@ -80,5 +80,25 @@ cp "$root/bin/xbmfilter.dll" "$root/bin/corvane_kernel.dll" .
 status=0
 wine probe.exe >/dev/null 2>&1 || status=$?
 [ "$status" -eq 0 ] || fail "probe.exe under Wine: exit status $status (bits of the results that were not as expected)"
+
+# --- A kernel DLL of Microsoft's tools, from corvane_kernel.msvc.def ----------
+# The same program against a kernel built with Microsoft's kind of compiler
+# and lld-link from the installed Microsoft-style module-definition file
+# (the GNU one, with its decorated names, fails there: "undefined symbol:
+# SetBitmapPalette@12"). The program and the filter import every service by
+# ordinal from it, so the run shows the ordinals right.
+mkdir "$work/msvc_kernel"
+cd "$work/msvc_kernel"
+echo "+ clang --target=i686-pc-windows-msvc -c msvc_kernel.c; lld-link /dll /def:corvane_kernel.msvc.def"
+clang --target=i686-pc-windows-msvc -ffreestanding -O0 -Wall -Wextra -Werror \
+  -I"$include" -c "$here/msvc_kernel.c" -o kernel.obj
+"$lld_link" /nologo /dll /entry:entry /nodefaultlib kernel.obj \
+  /def:"$include/kernel/corvane_kernel.msvc.def" /out:corvane_kernel.dll 2>&1 ||
+  fail "lld-link with corvane_kernel.msvc.def"
+cp "$work/probe/probe.exe" "$root/bin/xbmfilter.dll" .
+status=0
+wine probe.exe >/dev/null 2>&1 || status=$?
+[ "$status" -eq 0 ] || fail "probe.exe with the lld-link kernel under Wine: exit status $status"
+echo "probe.exe with the kernel lld-link made from corvane_kernel.msvc.def: exit status $status"
 [ "$failed" -eq 0 ] && echo "import libraries: their members are the .def files' exports; a program of Microsoft's compiler links against them alone and runs under Wine"
 [ "$failed" -eq 0 ]

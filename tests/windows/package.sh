@@ -27,11 +27,51 @@ for f in bin/xbmfilter.dll bin/corvane_kernel.dll bin/xbm.exe bin/xbmfilter.lib 
   include/xbmfilter/filter/result_codes.h include/xbmfilter/filter/calling_convention.h \
   include/xbmfilter/filter/version.h include/xbmfilter/kernel/services.h \
   include/xbmfilter/host/kernel/corvane_kernel.h lib/pkgconfig/xbmfilter.pc \
-  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md docs/hosts.md; do
+  lib/cmake/XbmFilter/XbmFilterConfig.cmake README.md LICENSE docs/hosts.md \
+  include/xbmfilter.h include/xbmfilter/filter/xbmfilter.h \
+  include/xbmfilter/kernel/corvane_kernel.msvc.def; do
   grep -qx "$f" "$work/zip.list" || { echo "FAILED: the zip holds no $f"; status=1; }
 done
 mkdir "$work/unpacked"
 (cd "$work/unpacked" && cmake -E tar xf "$zip")
-bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
+# The DLLs carry no debug sections; no import library's member names a
+# folder of the build.
+compiler=$(sed -n 's/^CMAKE_C_COMPILER:[A-Z]*=//p' "$build/CMakeCache.txt")
+objdump=$(basename "$compiler" | sed 's/-gcc.*$//')-objdump
+for dll in "$work/unpacked/$top"/bin/*.dll; do
+  "$objdump" -h "$dll" | grep -q '\.debug_' && { echo "FAILED: $(basename "$dll") has debug sections"; status=1; }
+done
+build_mark=$(echo "$build" | tr '/' '_')
+for lib in "$work/unpacked/$top"/lib/*.dll.a "$work/unpacked/$top"/bin/*.lib; do
+  echo "$(basename "$lib"): members $(ar t "$lib" | head -n 3 | tr '\n' ' ')..."
+  ar t "$lib" | grep -qF -e "$build_mark" -e / &&
+    { echo "FAILED: $(basename "$lib") has members named after the build folder"; status=1; }
+done
+# The import libraries in Microsoft's format are checked on 32-bit, where
+# their stdcall names are what can go wrong.
+if [ "$top" = "${top%-win64}" ]; then
+  bash "$here/import_libs.sh" "$work/unpacked/$top" || status=1
+fi
 bash "$here/c_host.sh" "$work/unpacked/$top" "$example" "$samples" || status=1
+# The example's CMake project with clang-cl (configured only: there is no
+# Windows SDK to link with): the CMake package hands it the import
+# libraries in Microsoft's format and the kernel's Microsoft-style
+# module-definition file.
+if [ "$top" = "${top%-win64}" ] && command -v lld-link >/dev/null; then
+  clang_cl=$(command -v clang-cl-14 || command -v clang-cl || true)
+  if [ -n "$clang_cl" ]; then
+    cmake -S "$example" -B "$work/clang-cl" -G "Unix Makefiles" -DCMAKE_SYSTEM_NAME=Windows \
+      -DCMAKE_C_COMPILER="$clang_cl" -DCMAKE_C_COMPILER_TARGET=i686-pc-windows-msvc \
+      -DCMAKE_LINKER="$(command -v lld-link)" -DCMAKE_MT=/bin/true -DCMAKE_C_COMPILER_WORKS=1 \
+      -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH="$work/unpacked/$top" >"$work/clang-cl.log" 2>&1 ||
+      { cat "$work/clang-cl.log"; echo "FAILED: the example's CMake project with clang-cl"; status=1; }
+    links=$(cat "$work"/clang-cl/CMakeFiles/*.dir/link.txt "$work"/clang-cl/CMakeFiles/*.dir/build.make 2>/dev/null)
+    for want in "$top/bin/xbmfilter.lib" "$top/include/xbmfilter/kernel/corvane_kernel.msvc.def"; do
+      grep -qF "$want" <<<"$links" && echo "clang-cl: the CMake package gives ${want#"$top"/}" ||
+        { echo "FAILED: with clang-cl the CMake package does not give $want"; status=1; }
+    done
+    grep -q 'libxbmfilter\.dll\.a' <<<"$links" &&
+      { echo "FAILED: with clang-cl the CMake package gives mingw's import library"; status=1; }
+  fi
+fi
 exit "$status"

@@ -24,9 +24,10 @@ struct ByteClasses {
 
 constexpr ByteClasses kClasses;
 
-static_assert(kClasses.of['7'] == 7 && kClasses.of['f'] == 15 &&
-                  kClasses.of['Z'] == 35 &&
-                  kClasses.of[' '] == (kSpaceBit | 36) &&
+static_assert(kClasses.of[uint8_t{'7'}] == 7 &&
+                  kClasses.of[uint8_t{'f'}] == 15 &&
+                  kClasses.of[uint8_t{'Z'}] == 35 &&
+                  kClasses.of[uint8_t{' '}] == (kSpaceBit | 36) &&
                   kClasses.of[0x0B] == (kSpaceBit | 36) &&
                   kClasses.of[0xE9] == 36,
               "byte classes");

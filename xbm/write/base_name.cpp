@@ -17,6 +17,16 @@ char identifierChar(unsigned char c) {
   return static_cast<char>(c);
 }
 
+// A backslash separates folders everywhere; on systems other than Windows,
+// where the slash is the separator, a slash does as well.
+bool isSeparator(char c) {
+#ifdef _WIN32
+  return c == '\\';
+#else
+  return c == '\\' || c == '/';
+#endif
+}
+
 } // namespace
 
 void xbmBaseName(const char *path, char *identifier) {
@@ -24,8 +34,10 @@ void xbmBaseName(const char *path, char *identifier) {
     identifier[0] = '\0';
     return;
   }
-  const char *name = strrchr(path, '\\');
-  name = name == nullptr ? path : name + 1;
+  const char *name = path;
+  for (const char *c = path; *c != '\0'; ++c)
+    if (isSeparator(*c))
+      name = c + 1;
 
   size_t length = 0;
   while (length < kXbmMaxIdentifierLength && name[length] != '\0') {

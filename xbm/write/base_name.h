@@ -1,9 +1,10 @@
 // The identifier of a saved image, derived from the file name.
 //
 // The identifier is the last component of the path (after the last
-// backslash; a forward slash is an ordinary character) with every space and
-// every dot made an underscore, so "C:\img\a.b c.xbm" gives "a_b_c_xbm". The
-// extension stays part of it.
+// backslash; on systems other than Windows after the last slash as well, on
+// Windows a slash is an ordinary character) with every space and every dot
+// made an underscore, so "C:\img\a.b c.xbm" gives "a_b_c_xbm" and, on
+// Linux, "/abs/dir/icon.xbm" "icon_xbm". The extension stays part of it.
 //
 // A saved file must read back, so two more rules hold:
 //  - Length. The array line "static unsigned char " + identifier +
