@@ -1,29 +1,4 @@
 # 64-bit Windows (x86-64) cross build with Debian's mingw-w64, run under Wine.
-#
-# The posix-threads flavour of the compiler: its C++ library has std::mutex
-# and std::thread, which the test programs use. Every program and DLL is
-# linked -static, so each carries its own copy of the GCC run-time and needs
-# nothing at run time but Windows' own DLLs (and the kernel, for the filter).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
-
 set(XBM_MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${XBM_MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${XBM_MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${XBM_MINGW_PREFIX}-windres)
-set(CMAKE_DLLTOOL ${XBM_MINGW_PREFIX}-dlltool)
-set(CMAKE_OBJDUMP ${XBM_MINGW_PREFIX}-objdump)
-
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static")
-
-set(CMAKE_FIND_ROOT_PATH /usr/${XBM_MINGW_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# CTest runs the Windows programs through Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR wine)
-set(CMAKE_STRIP ${XBM_MINGW_PREFIX}-strip)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)
