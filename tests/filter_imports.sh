@@ -12,7 +12,8 @@
 set -uo pipefail
 lib=$1
 services=" FileOpen FileClose FileRead FileWrite FileSeek MemAlloc MemFree SetBitmapPalette "
-memory=" memcpy memmove memset memcmp memchr strlen strnlen strchr strrchr strstr strcmp strncmp "
+# (clang calls bcmp for a memcmp whose result is only tested for zero)
+memory=" memcpy memmove memset memcmp bcmp memchr strlen strnlen strchr strrchr strstr strcmp strncmp "
 
 case $lib in
 *.dll)
