@@ -41,13 +41,11 @@ Format formatNamed(std::string name) {
 }
 
 Format formatOfPath(const std::string &path) {
-  const size_t dot = path.rfind('.');
+  const std::string name = platform::splitPath(path).name;
+  const size_t dot = name.rfind('.');
   if (dot == std::string::npos)
     return Format::Unknown;
-  for (size_t i = dot + 1; i < path.size(); ++i)
-    if (platform::isPathSeparator(path[i]))
-      return Format::Unknown;
-  const std::string extension = path.substr(dot + 1);
+  const std::string extension = name.substr(dot + 1);
   if (sameIgnoringCase(extension, "h"))
     return Format::C;
   return sameIgnoringCase(extension, "c") ? Format::Unknown

@@ -11,18 +11,6 @@
 
 namespace platform {
 
-namespace {
-
-// The folder part of `path` ("." when it has none).
-std::string folderPart(const std::string &path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string(".")
-         : slash == 0               ? std::string("/")
-                                    : path.substr(0, slash);
-}
-
-} // namespace
-
 Opened openForWriting(const std::string &path, int32_t &handle,
                       std::string &error) {
   handle = -1;
@@ -99,18 +87,18 @@ int descriptorNamed(const std::string &path, bool &open, bool &foreign) {
     open = fcntl(fd, F_GETFD) != -1;
     return fd;
   }
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos || slash + 1 == path.size())
+  const PathParts parts = splitPath(path);
+  if (parts.folder == "." || parts.name.empty())
     return -1;
   int fd = 0;
-  for (size_t i = slash + 1; i < path.size(); ++i) {
-    if (path[i] < '0' || path[i] > '9' || fd > 100000000)
+  for (char c : parts.name) {
+    if (c < '0' || c > '9' || fd > 100000000)
       return -1;
-    fd = fd * 10 + (path[i] - '0');
+    fd = fd * 10 + (c - '0');
   }
   // The folder is this process's descriptor folder however it is named:
   // /proc/self/fd, /dev/fd or /proc/PID/fd, by its identity.
-  const std::string folder = folderPart(path);
+  const std::string &folder = parts.folder;
   struct stat at, own;
   if (stat(folder.c_str(), &at) != 0 || stat("/proc/self/fd", &own) != 0)
     return -1;

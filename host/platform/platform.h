@@ -48,6 +48,25 @@ char pathSeparator();
 bool isPathSeparator(char c);
 bool fileExists(const std::string &path);
 
+// A path split at its last separator, the one place paths are split: the
+// folder ("." when there is none, the separator alone for a name in the
+// root) and the name after it (empty when the path ends in a separator).
+struct PathParts {
+  std::string folder;
+  std::string name;
+};
+inline PathParts splitPath(const std::string &path) {
+  size_t cut = path.size();
+  while (cut > 0 && !isPathSeparator(path[cut - 1]))
+    --cut;
+  PathParts parts;
+  parts.name = path.substr(cut);
+  parts.folder = cut == 0   ? std::string(".")
+                 : cut == 1 ? path.substr(0, 1)
+                            : path.substr(0, cut - 1);
+  return parts;
+}
+
 // What a path names, symbolic links followed.
 enum class PathKind { Missing, Regular, Folder, Special };
 struct PathFacts {

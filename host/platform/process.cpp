@@ -39,9 +39,7 @@ std::string executableFolder() {
   const ssize_t n = readlink("/proc/self/exe", buffer.data(), PATH_MAX);
   if (n <= 0)
     return std::string();
-  std::string path(buffer.data(), static_cast<size_t>(n));
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  return splitPath(std::string(buffer.data(), static_cast<size_t>(n))).folder;
 }
 
 std::string environment(const char *name) {

@@ -115,9 +115,7 @@ std::string executableFolder() {
     if (n == 0)
       return std::string();
     if (n < buffer.size()) {
-      std::string path(buffer.data(), n);
-      const size_t cut = path.find_last_of("\\/");
-      return cut == std::string::npos ? std::string() : path.substr(0, cut);
+      return splitPath(std::string(buffer.data(), n)).folder;
     }
     // Truncated: try again with room to spare.
     buffer.resize(buffer.size() * 2);

@@ -10,23 +10,6 @@
 
 namespace {
 
-// The folder part of `path`: "." when it has none.
-std::string folderOf(const std::string &path) {
-  size_t cut = path.size();
-  while (cut > 0 && !platform::isPathSeparator(path[cut - 1]))
-    --cut;
-  return cut == 0   ? std::string(".")
-         : cut == 1 ? path.substr(0, 1)
-                    : path.substr(0, cut - 1);
-}
-
-std::string fileNameOf(const std::string &path) {
-  size_t cut = path.size();
-  while (cut > 0 && !platform::isPathSeparator(path[cut - 1]))
-    --cut;
-  return path.substr(cut);
-}
-
 // `name` with `suffix`, its middle left out where the whole would not fit
 // in `longest` bytes.
 std::string fitted(const std::string &name, const std::string &suffix,
@@ -83,7 +66,7 @@ SafeTarget::SafeTarget(const std::string &out) : out_(out) {
     platform::fileFacts(handle_, facts_);
     return;
   }
-  fileName_ = fileNameOf(out);
+  fileName_ = platform::splitPath(out).name;
   if (fileName_.empty() || fileName_ == "." || fileName_ == "..")
     throw ToolError(out, ERR_NO_FILE_NAME, "the output path names no file");
   bool open = false, foreign = false;
@@ -119,7 +102,7 @@ void SafeTarget::openNamed() {
   case platform::Opened::DanglingLink:
     // Made where the link points once the image is complete, as the
     // shell's `> OUT` makes it.
-    platform::openFolder(folderOf(out_), folder_, error);
+    platform::openFolder(platform::splitPath(out_).folder, folder_, error);
     placement_ = Placement::InPlace;
     return;
   case platform::Opened::Refused:
@@ -130,7 +113,7 @@ void SafeTarget::openNamed() {
     break;
   }
   ownsHandle_ = handle_ >= 0;
-  if (!platform::openFolder(folderOf(out_), folder_, error) &&
+  if (!platform::openFolder(platform::splitPath(out_).folder, folder_, error) &&
       opened == platform::Opened::Missing)
     throw ToolError(out_, ERR_FILE_OPEN,
                     "cannot open its folder (" + error + ")");
