@@ -65,6 +65,8 @@ TEST(FilterImportTable, BindsTheKernelByOrdinalAndNeedsOnlyWindowsDlls) {
 }
 
 // Both kernels: every service at its ordinal, none of them under a name.
+// With `nothingElse`, the only other export is the tool's hook for files
+// it opened itself (served_files.h), by name.
 void expectServicesByOrdinalOnly(const pe::Image &image, bool nothingElse) {
   std::set<uint32_t> services;
   for (const pe::Export &e : image.exports) {
@@ -72,7 +74,9 @@ void expectServicesByOrdinalOnly(const pe::Image &image, bool nothingElse) {
       EXPECT_EQ(e.name, "") << "service at " << e.ordinal << " has a name";
       services.insert(e.ordinal);
     } else {
-      EXPECT_FALSE(nothingElse)
+      const bool hook =
+          e.name == "corvaneServeFile@8" || e.name == "corvaneServeFile";
+      EXPECT_FALSE(nothingElse && !hook)
           << "unexpected export " << e.ordinal << " " << e.name;
       EXPECT_NE(e.name, "") << "unnamed export " << e.ordinal;
     }
@@ -80,7 +84,7 @@ void expectServicesByOrdinalOnly(const pe::Image &image, bool nothingElse) {
   EXPECT_EQ(services, kServiceOrdinals);
 }
 
-TEST(KernelExportTable, StandInExportsExactlyTheEightServicesByOrdinal) {
+TEST(KernelExportTable, StandInExportsTheEightServicesByOrdinalAndItsHook) {
   expectServicesByOrdinalOnly(readBesideProgram(XBM_STAND_IN_KERNEL), true);
 }
 
