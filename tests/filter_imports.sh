@@ -38,11 +38,12 @@ nm "$lib" 2>/dev/null | grep -q ' __gcov_' && coverage=1
 
 # MinGW's start-up code in a DLL: its pseudo-relocations report a failure
 # through vfprintf, its atexit table takes calloc, realloc and free, its
-# thread-local hooks the Windows calls here.
+# thread-local hooks the Windows calls here (the stdio table is _iob on
+# i686, reached through __iob_func on x86-64).
 mingw_kernel32=" DeleteCriticalSection EnterCriticalSection FreeLibrary GetLastError "
 mingw_kernel32+="GetModuleHandleA GetProcAddress InitializeCriticalSection "
 mingw_kernel32+="LeaveCriticalSection LoadLibraryA Sleep TlsGetValue VirtualProtect VirtualQuery "
-mingw_msvcrt=" _amsg_exit _initterm _iob _lock _unlock abort calloc free fwrite realloc vfprintf "
+mingw_msvcrt=" _amsg_exit _initterm _iob __iob_func _lock _unlock abort calloc free fwrite realloc vfprintf "
 
 failed=0 kernel=0 count=0
 while IFS= read -r symbol; do

@@ -96,9 +96,22 @@ while read -r ordinal member; do
   [ "$member" = "<none>" ] || fail "kernel service bound by name: $member"
   [[ " $services" == *" $ordinal "* ]] || fail "kernel ordinal $ordinal is no service"
 done < <(imports_from "$filter" corvane_kernel.dll)
-[ "$(export_ordinals "$kernel")" = "$services" ] ||
-  fail "kernel export ordinals: $(export_ordinals "$kernel")"
-[ -z "$(export_names "$kernel")" ] || fail "kernel export names: $(export_names "$kernel")"
+# Beside the eight services, at their ordinals and under no name, the
+# stand-in kernel exports one function by name: the tool's hook for the
+# files it opened itself (host/kernel/served_files.h), which no filter uses.
+# Usage: kernel_exports DLL HOOK_NAME LABEL
+kernel_exports() {
+  local ordinals=" $(export_ordinals "$1")" o extra=0
+  for o in $services; do
+    [[ $ordinals == *" $o "* ]] || fail "$3kernel service $o not exported"
+  done
+  for o in $ordinals; do
+    [[ " $services" == *" $o "* ]] || extra=$((extra + 1))
+  done
+  [ "$extra" -eq 1 ] || fail "$3kernel export ordinals:$ordinals"
+  [ "$(export_names "$1")" = "$2 " ] || fail "$3kernel export names: $(export_names "$1")"
+}
+kernel_exports "$kernel" corvaneServeFile@8 ""
 # xbm.exe runs on a bare Windows: beside the kernel, bound by ordinal, it
 # needs only Windows' own DLLs.
 tool=$build/bin/xbm.exe
@@ -106,12 +119,14 @@ echo "--- $tool"
 $objdump -p "$tool" | grep 'DLL Name:'
 for module in $(import_modules "$tool"); do
   case "$module" in
-  corvane_kernel.dll | KERNEL32.dll | msvcrt.dll) ;;
+  # ole32.dll: the system's picture codecs are COM objects.
+  corvane_kernel.dll | KERNEL32.dll | msvcrt.dll | ole32.dll) ;;
   *) fail "xbm.exe depends on $module" ;;
   esac
 done
 while read -r ordinal member; do
-  [ "$member" = "<none>" ] || fail "xbm.exe binds a kernel service by name: $member"
+  [ "$member" = "<none>" ] || [ "$member" = corvaneServeFile@8 ] ||
+    fail "xbm.exe binds a kernel service by name: $member"
 done < <(imports_from "$tool" corvane_kernel.dll)
 [ "$tool_status" -eq 0 ] || echo "xbm.exe under Wine failed"
 [ "$c_host_status" -eq 0 ] || echo "the zip, its import libraries or the C host under Wine failed"
@@ -149,7 +164,6 @@ while read -r ordinal member; do
   [ "$member" = "<none>" ] || fail "64-bit: kernel service bound by name: $member"
   [[ " $services" == *" $ordinal "* ]] || fail "64-bit: kernel ordinal $ordinal is no service"
 done < <(imports_from "$filter64" corvane_kernel.dll)
-[ "$(export_ordinals "$kernel64")" = "$services" ] ||
-  fail "64-bit kernel export ordinals: $(export_ordinals "$kernel64")"
+kernel_exports "$kernel64" corvaneServeFile "64-bit "
 [ "$win64_status" -eq 0 ] || echo "the 64-bit build, its zip or the C host under 64-bit Wine failed"
 exit $((failed | tool_status | c_host_status | win64_status))
