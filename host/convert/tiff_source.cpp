@@ -223,6 +223,15 @@ void TiffSource::State::readFields(ImageSize &size, int &orientation) {
     return;
   }
   maxval = photometric == PHOTOMETRIC_PALETTE ? 255 : (1u << bits) - 1;
+  if (!tiled) {
+    // A row holds every sample of its pixels, as many as the header claims
+    // (up to 65535 a pixel): checked before the row is taken.
+    const uint64_t rowBytes = static_cast<uint64_t>(TIFFScanlineSize64(tiff));
+    if (rowBytes == 0)
+      throw ToolError(path, ERR_BAD_DATA, "TIFF data is damaged");
+    reader_support::checkHeld(path, "TIFF", width, height, rowBytes,
+                              "a row of samples");
+  }
   if (tiled) {
     const uint64_t across = (uint64_t(width) + tileWidth - 1) / tileWidth;
     const uint64_t tileBytes = static_cast<uint64_t>(TIFFTileSize64(tiff));
